@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs every Debian package Gulpwater needs to build, run and test. Idempotent; quiet when all are there.
+set -euo pipefail
+PACKAGES=(
+  build-essential cmake pkg-config git
+  libsdl2-dev libsdl2-ttf-dev libxmp-dev libjpeg62-turbo-dev libpng-dev libcairo2-dev
+  fonts-liberation2 fonts-kaushanscript fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth openbox x11-utils imagemagick
+  openmpt123 sox valgrind python3
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,48 @@
+// The 256-bucket, case-insensitive name index shared by the picture and wave collections.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+#include <vector>
+
+// Bucket of a name: on its lower-cased form s of length L, (L*16 + s[L-2] + s[0]) mod 256 when
+// L > 1, else (L*16) mod 256. Each bucket is a chain with the most recently named item first.
+template <class TItem>
+class TNameIndex {
+ public:
+  static std::string Lower(const std::string& s) {
+    std::string r = s;
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+  }
+  static int Bucket(const std::string& name) {
+    std::string s = Lower(name);
+    size_t l = s.size();
+    if (l > 1)
+      return static_cast<int>((l * 16 + static_cast<unsigned char>(s[l - 2]) +
+                               static_cast<unsigned char>(s[0])) % 256);
+    return static_cast<int>((l * 16) % 256);
+  }
+  void Unlink(TItem* item) {
+    for (auto& chain : FBuckets) chain.erase(std::remove(chain.begin(), chain.end(), item), chain.end());
+  }
+  // Moves the item to the head of the bucket of its new name.
+  void Link(TItem* item, const std::string& name) {
+    Unlink(item);
+    auto& chain = FBuckets[Bucket(name)];
+    chain.insert(chain.begin(), item);
+  }
+  template <class GetName>
+  TItem* Find(const std::string& name, GetName getName) const {
+    std::string want = Lower(name);
+    for (TItem* it : FBuckets[Bucket(name)])
+      if (Lower(getName(*it)) == want) return it;
+    return nullptr;
+  }
+  void Clear() { for (auto& chain : FBuckets) chain.clear(); }
+
+ private:
+  std::array<std::vector<TItem*>, 256> FBuckets;
+};
