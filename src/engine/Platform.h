@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Surface.h"
+#include "engine/VirtualKeys.h"
 
 // --- Display -------------------------------------------------------------------------------------
 
@@ -133,4 +134,20 @@ struct TPlatform {
   IShell* Shell = nullptr;
   IInputDevices* Input = nullptr;
   std::string ProgramDir;  // directory of the program with a trailing separator
+};
+
+// --- Events from the window to the game ----------------------------------------------------------
+
+// What a platform delivers to the game. Every call runs through TApplication::Dispatch.
+class IWindowEvents {
+ public:
+  virtual ~IWindowEvents() = default;
+  virtual void KeyUp(uint16_t vk, TShiftState shift) = 0;  // a key release (also synthetic ones)
+  virtual void MouseMove(int x, int y) = 0;                  // surface pixels
+  virtual void MouseDown(TMouseButton button, int x, int y) = 0;
+  virtual void MouseUp(TMouseButton button, int x, int y) = 0;
+  virtual void Click() = 0;                                  // left button released over the surface
+  virtual void CloseRequest() = 0;  // title-bar close, Alt+F4, session end: the game decides
+  virtual void Activate(bool active) = 0;                    // focus gained / lost
+  virtual void SysCommand(uint32_t command) = 0;  // 0xF030 maximise, 0xF020 minimise
 };
