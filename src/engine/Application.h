@@ -54,6 +54,7 @@ class TApplication {
   int64_t MsUntilNextDue();
 
   void SetFrameTimer(TDXTimer* t) { FFrameTimer = t; }
+  TDXTimer* FrameTimer() const { return FFrameTimer; }
 
  private:
   friend class TTimer;
