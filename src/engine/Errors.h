@@ -28,5 +28,6 @@ GW_DECLARE_ERROR(EDXSoundError);           // "Form not found", "%s cannot be ma
 GW_DECLARE_ERROR(EDXInputError);           // "Form not found"
 GW_DECLARE_ERROR(EInOutError);             // settings file input/output failures
 GW_DECLARE_ERROR(EFOpenError);             // a file that cannot be opened
+GW_DECLARE_ERROR(EListError);              // "List index out of bounds (%d)"
 
 #undef GW_DECLARE_ERROR
