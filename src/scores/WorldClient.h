@@ -1,0 +1,133 @@
+// The world high-score client: the upload message and its encoding, the small HTTP client that
+// carries it, and the rule by which a result enters the local table.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "scores/Settings.h"
+
+// --- The upload message --------------------------------------------------------------------------
+
+// 32 letters that need no escaping in a URL: A..Y without I and O, then the digits 1..9.
+constexpr std::string_view UploadAlphabet = "ABCDEFGHJKLMNPQRSTUVWXY123456789";
+
+// The one-character value after "|key=". The server only checks that it is there; it names the
+// message format, so it changes only if the format ever does.
+constexpr char UploadKey = 'G';
+
+// Groups the message's bits (most significant first, zero-padded in front to a multiple of 5)
+// into letters of UploadAlphabet: 8 letters for every 5 bytes. "abcde" gives "NFTGG3DF".
+std::string EncodeUpload(std::string_view bytes);
+
+// The fifth "|"-terminated field of the version reply (the one starting with "OK" is the first);
+// empty when the reply has fewer than five "|".
+std::string ParseToken(std::string_view reply);
+
+// "type=0|name=..|score=..|key=..|p=..|add=..|z=" padded with "0" to a multiple of 5 characters.
+std::string BuildUploadMessage(std::string_view name, uint32_t plainScore, char key, std::string_view p,
+                               std::string_view extraText);
+
+// A server reply counts as accepted when it starts with exactly "OK".
+inline bool ReplyAccepted(std::string_view reply) { return reply.substr(0, 2) == "OK"; }
+
+// --- Recording a result --------------------------------------------------------------------------
+
+// The table position (1..10) a new result takes: below every entry with an equal or better score.
+int RecordPosition(const std::array<THiScoreEntry, HiScoreCount>& hiScores, uint32_t plainScore);
+
+// Puts a result into the table at RecordPosition, moving the entries below it down one place (the
+// old tenth is lost) and keeping the first 10 characters of the name. Returns the position.
+// Does not save.
+int RecordResult(TSettings& settings, std::string_view playerName, uint32_t maskedScore);
+
+// --- Where the server is -------------------------------------------------------------------------
+
+struct TScoreServer {
+  std::string Host;
+  uint16_t Port = 80;
+  bool operator==(const TScoreServer&) const = default;
+};
+
+// Parses "host" or "host:port" ("[v6]:port" for an IPv6 address); false when malformed.
+bool ParseScoreServer(std::string_view text, TScoreServer& out);
+
+// The server the game talks to: the one chosen at build time unless set at run time.
+TScoreServer DefaultScoreServer();
+void SetDefaultScoreServer(const TScoreServer& server);
+
+// The world table page and the publisher's web site, for the user's browser.
+std::string WorldTableUrl(const std::string& host, uint16_t port = 80);
+std::string PublisherSiteUrl(const std::string& host, uint16_t port = 80);
+
+// --- HTTP ----------------------------------------------------------------------------------------
+
+struct THttpResult {
+  bool Ok = false;         // a 2xx reply whose body arrived whole (or was cut at MaxBody)
+  std::string Body;        // what arrived of the body, even on failure
+  int Status = 0;          // 0 when no status line arrived
+  bool Truncated = false;  // the body was longer than MaxBody and was cut there
+  std::string Error;       // why it failed, for logs and tests
+};
+
+// A small HTTP/1.1 GET client for one server. It sends exactly the header lines the score server
+// has always seen, keeps the cookies the server sets for the life of the object, does not follow
+// redirects, and never waits longer than its time-out for a whole request: a dead or silent server
+// is a failure, not a hang. One connection per request.
+class THttpClient {
+ public:
+  static constexpr size_t MaxBody = 64 * 1024;
+  static constexpr int DefaultTimeoutMs = 10000;
+
+  explicit THttpClient(std::string host = {}, uint16_t port = 80);
+
+  void SetServer(std::string host, uint16_t port);
+  const std::string& Host() const { return FHost; }
+  uint16_t Port() const { return FPort; }
+  // Bound on one whole request: resolving, connecting, sending and reading.
+  void SetTimeoutMs(int ms) { FTimeoutMs = ms; }
+  int TimeoutMs() const { return FTimeoutMs; }
+
+  THttpResult Get(const std::string& target);
+  // As Get, but gives up at the deadline given (a sequence of requests can share one).
+  THttpResult GetUntil(const std::string& target, std::chrono::steady_clock::time_point deadline);
+
+  // The request bytes Get would send now (tests compare these with what a server receives).
+  std::string BuildRequest(const std::string& target) const;
+  // The cookies kept for the current host, as sent in the Cookie line; empty when none.
+  std::string CookieLine() const;
+
+ private:
+  struct TCookie {
+    std::string Host, Name, Value;
+  };
+  void StoreCookie(std::string_view setCookie);
+
+  std::string FHost;
+  uint16_t FPort = 80;
+  int FTimeoutMs = DefaultTimeoutMs;
+  std::vector<TCookie> FCookies;
+};
+
+// Runs the send sequence: version query, token, message, upload; true only when both replies
+// start with "OK". Owns its HTTP client so that cookies live as long as it does.
+class TWorldClient {
+ public:
+  explicit TWorldClient(const TScoreServer& server = DefaultScoreServer());
+  THttpClient& Http() { return FHttp; }
+
+  bool SendResult(std::string_view playerName, uint32_t plainScore, std::string_view extraText);
+  // Why the last SendResult failed; empty after a success.
+  const std::string& LastError() const { return FLastError; }
+
+  static constexpr const char* VersionTarget = "/cgi/version.pl?version&prg=Gulpwater";
+  static constexpr const char* UploadTargetPrefix = "/cgi/version.pl?hs&prg=Gulpwater&inf=";
+
+ private:
+  THttpClient FHttp;
+  std::string FLastError;
+};
