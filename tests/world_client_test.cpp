@@ -344,6 +344,13 @@ TEST(HttpClient, DeadOrSilentServersFailWithinTheTimeOut) {
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(r.Status, 0);
 
+  // A name nobody knows.
+  THttpClient unknown("nohost.invalid", 80);
+  unknown.SetTimeoutMs(1000);
+  r = unknown.Get("/x");
+  EXPECT_FALSE(r.Ok);
+  EXPECT_FALSE(r.Error.empty());
+
   // Accepted by the kernel but never answered.
   const int silent = ListenLoopback(8, port);
   auto start = TClock::now();
