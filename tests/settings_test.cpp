@@ -2,14 +2,14 @@
 #include "scores/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/Errors.h"
 
@@ -38,7 +38,8 @@ class SettingsFile : public ::testing::Test {
   }
   void WriteFile(const std::vector<uint8_t>& bytes) const {
     std::ofstream f(Path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   }
 
   fs::path Dir;
@@ -57,7 +58,7 @@ void PutLE32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 // with junk past every length that a round trip must keep. Scores are in order, best first.
 std::vector<uint8_t> HandMadeRecord() {
   std::vector<uint8_t> b(184, 0);
-  Put(b, 0, {1, 0, 1, 7});                                     // music on, sound off, windowed, reserved 7
+  Put(b, 0, {1, 0, 1, 7});  // music on, sound off, windowed, reserved 7
   Put(b, 4, {3, 'a', 'b', 'c', 'X', 'Y', 0, 0, 0, 0, 0, 'Z'});  // ExtraText "abc" + junk
   for (size_t i = 1; i <= 10; ++i) {
     const size_t at = 16 * i;
@@ -120,9 +121,9 @@ TEST(SettingsLayout, AnyNonZeroFlagReadsTrue) {
 
 TEST(SettingsLayout, OverlongLengthBytesStayInsideTheirFields) {
   auto fixture = HandMadeRecord();
-  fixture[4] = 200;       // ExtraText
-  fixture[16] = 200;      // entry 1's name
-  fixture[16 * 10] = 255; // entry 10's name, right before RunCount
+  fixture[4] = 200;        // ExtraText
+  fixture[16] = 200;       // entry 1's name
+  fixture[16 * 10] = 255;  // entry 10's name, right before RunCount
   TSettings s = DeserializeSettings(ToRecord(fixture));
   EXPECT_EQ(s.ExtraText.Text().size(), 11u);
   EXPECT_EQ(s.HiScores[0].Name.Text().size(), 11u);
@@ -134,7 +135,8 @@ TEST(SettingsLayout, OverlongLengthBytesStayInsideTheirFields) {
   EXPECT_EQ(s.RunCount, 0x0102030405060708);
   EncodeNames(s);
   const TSettingsRecord back = SerializeSettings(s);
-  EXPECT_TRUE(std::equal(back.begin(), back.end(), fixture.begin())) << "the length byte is carried over";
+  EXPECT_TRUE(std::equal(back.begin(), back.end(), fixture.begin()))
+      << "the length byte is carried over";
 
   // Assigning text over a damaged field repairs the length.
   s.HiScores[0].Name = "Ann";
@@ -220,7 +222,8 @@ TEST_F(SettingsFile, ReadOnlyFileIsReplacedByDefaults) {
       return 2;
     }
     if (s.HiScores[0].Name.Text() != "Anonymous" || s.RunCount != 1) return 3;
-    return ReadFile().size() == 184 && DeserializeSettings(ToRecord(ReadFile())).RunCount == 0 ? 0 : 4;
+    return ReadFile().size() == 184 && DeserializeSettings(ToRecord(ReadFile())).RunCount == 0 ? 0
+                                                                                               : 4;
   };
   if (::geteuid() != 0) {
     EXPECT_EQ(check(), 0);

@@ -1,18 +1,18 @@
 // Tests of the world high-score client: message and encoding, the table rule, and the HTTP client
 // against a real server on the loopback interface.
-#include "scores/WorldClient.h"
-
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
-#include <atomic>
-#include <chrono>
-#include <mutex>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "scores/WorldClient.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ int ListenLoopback(int backlog, uint16_t& port) {
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof a;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd, backlog) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
+      ::listen(fd, backlog) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
     return -1;
   port = ntohs(a.sin_port);
   return fd;
@@ -106,7 +106,8 @@ class TTestServer {
 };
 
 std::string Http200(std::string_view body) {
-  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+         std::string(body);
 }
 
 std::string BigBody(size_t n) {
@@ -149,11 +150,12 @@ TEST(UploadEncoding, BitsBecomeLettersOfTheAlphabet) {
       {"abcde", "NFTGG3DF"},
       {std::string(5, '\0'), "AAAAAAAA"},
       {std::string(5, '\xff'), "99999999"},
-      {"\x01", "AB"},   // 10 bits after two leading zeros: 00000 00001
-      {"\xff", "H9"},   // 00111 11111
+      {"\x01", "AB"},  // 10 bits after two leading zeros: 00000 00001
+      {"\xff", "H9"},  // 00111 11111
       {"abcdeabcde", "NFTGG3DFNFTGG3DF"},
   };
-  for (const auto& c : cases) EXPECT_EQ(EncodeUpload(c.In), c.Out) << "input of " << c.In.size() << " bytes";
+  for (const auto& c : cases)
+    EXPECT_EQ(EncodeUpload(c.In), c.Out) << "input of " << c.In.size() << " bytes";
   EXPECT_EQ(UploadAlphabet.size(), 32u);
   EXPECT_EQ(UploadAlphabet.find_first_of("IOZ0"), std::string_view::npos);
 }
@@ -175,13 +177,15 @@ TEST(UploadMessage, TokenIsTheFifthBarTerminatedField) {
 }
 
 TEST(UploadMessage, FieldsInOrderPaddedToFiveCharacters) {
-  EXPECT_EQ(BuildUploadMessage("", 0, UploadKey, "", ""), std::string("type=0|name=|score=0|key=") + UploadKey + "|p=|add=|z=000");
+  EXPECT_EQ(BuildUploadMessage("", 0, UploadKey, "", ""),
+            std::string("type=0|name=|score=0|key=") + UploadKey + "|p=|add=|z=000");
   const std::string m = BuildUploadMessage("NEMO12345678", 4294967295u, 'G', "tok", "HELLO");
   EXPECT_EQ(m, "type=0|name=NEMO12345678|score=4294967295|key=G|p=tok|add=HELLO|z=0000");
   EXPECT_EQ(m.size() % 5, 0u);
   EXPECT_TRUE(ReplyAccepted("OK"));
   EXPECT_TRUE(ReplyAccepted("OKAY|x"));
-  for (const char* refused : {"ok", "Ok|", " OK", "O", "", "ERR"}) EXPECT_FALSE(ReplyAccepted(refused)) << refused;
+  for (const char* refused : {"ok", "Ok|", " OK", "O", "", "ERR"})
+    EXPECT_FALSE(ReplyAccepted(refused)) << refused;
 }
 
 // --- Recording a result --------------------------------------------------------------------------
@@ -191,7 +195,8 @@ TEST(RecordResult, PositionIsBelowEveryEqualOrBetterScore) {
     uint32_t Score;
     int Position;
   } cases[] = {{1001, 1}, {1000, 2}, {701, 4}, {700, 5}, {150, 10}, {0x80000000u, 1}};
-  for (const auto& c : cases) EXPECT_EQ(RecordPosition(DefaultTable(), c.Score), c.Position) << c.Score;
+  for (const auto& c : cases)
+    EXPECT_EQ(RecordPosition(DefaultTable(), c.Score), c.Position) << c.Score;
 }
 
 TEST(RecordResult, EntriesBelowMoveDownAndTheNameIsCutToTen) {
@@ -253,7 +258,8 @@ TEST(ScoreServer, RunTimeSettingOverridesTheBuiltInServer) {
 }
 
 TEST(ScoreServer, BrowserPages) {
-  EXPECT_EQ(WorldTableUrl("scores.example"), "http://scores.example/cgi/version.pl?prg=Gulpwater&show&type=0");
+  EXPECT_EQ(WorldTableUrl("scores.example"),
+            "http://scores.example/cgi/version.pl?prg=Gulpwater&show&type=0");
   EXPECT_EQ(WorldTableUrl("scores.example", 8080),
             "http://scores.example:8080/cgi/version.pl?prg=Gulpwater&show&type=0");
   EXPECT_EQ(PublisherSiteUrl("scores.example"), "http://scores.example/");
@@ -266,13 +272,15 @@ TEST(HttpClient, SendsTheExactHeadersAndReturnsTheCookies) {
       {"HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc; Path=/; HttpOnly\r\nset-cookie: t=1\r\n"
        "Content-Length: 5\r\n\r\nOK|xy"},
       {Chunked("OK!1234", 3)},
-      {"HTTP/1.1 200 OK\r\nSet-Cookie: sid=; Max-Age=0\r\nSet-Cookie: t=2\r\nContent-Length: 0\r\n\r\n"},
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: sid=; Max-Age=0\r\nSet-Cookie: t=2\r\nContent-Length: "
+       "0\r\n\r\n"},
       {Http200("")},
   });
   THttpClient client = ClientFor(server.Port());
   const std::string host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
   const std::string common =
-      "Content-Type: text/html\r\n" + host + "Accept: text/html, */*\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+      "Content-Type: text/html\r\n" + host +
+      "Accept: text/html, */*\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
 
   THttpResult r = client.Get("/cgi/version.pl?version&prg=Gulpwater");
   EXPECT_TRUE(r.Ok) << r.Error;
@@ -285,9 +293,11 @@ TEST(HttpClient, SendsTheExactHeadersAndReturnsTheCookies) {
 
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 4u);
-  EXPECT_EQ(requests[0], "GET /cgi/version.pl?version&prg=Gulpwater HTTP/1.1\r\n" + common + "\r\n");
+  EXPECT_EQ(requests[0],
+            "GET /cgi/version.pl?version&prg=Gulpwater HTTP/1.1\r\n" + common + "\r\n");
   EXPECT_EQ(requests[1], "GET /second HTTP/1.1\r\n" + common + "Cookie: sid=abc; t=1\r\n\r\n");
-  EXPECT_EQ(requests[3], "GET /fourth HTTP/1.1\r\n" + common + "Cookie: t=2\r\n\r\n") << "sid was deleted";
+  EXPECT_EQ(requests[3], "GET /fourth HTTP/1.1\r\n" + common + "Cookie: t=2\r\n\r\n")
+      << "sid was deleted";
 
   // On the default port the Host line carries no port.
   THttpClient plain("scores.example", 80);
@@ -305,21 +315,26 @@ TEST(HttpClient, RepliesOfEveryShape) {
     bool Truncated;
   };
   std::vector<TCase> cases;
-  auto add = [&](std::string name, std::string reply, bool ok, std::string body, bool truncated = false) {
+  auto add = [&](std::string name, std::string reply, bool ok, std::string body,
+                 bool truncated = false) {
     // An oversized reply keeps its connection open, so only the limit can end the read.
-    cases.push_back({std::move(name), {std::move(reply), truncated}, ok, std::move(body), truncated});
+    cases.push_back(
+        {std::move(name), {std::move(reply), truncated}, ok, std::move(body), truncated});
   };
   add("content length", Http200("OK|1|2"), true, "OK|1|2");
   add("body to the end", "HTTP/1.1 200 OK\r\n\r\nOK til close", true, "OK til close");
   add("chunked with extension and trailer",
-      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2;x=y\r\nOK\r\n0\r\nX-T: 1\r\n\r\n", true, "OK");
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2;x=y\r\nOK\r\n0\r\nX-T: 1\r\n\r\n",
+      true, "OK");
   add("interim 100 first", "HTTP/1.1 100 Continue\r\n\r\n" + Http200("OK"), true, "OK");
-  add("redirect is not followed", "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 8\r\n\r\nOK moved",
-      false, "OK moved");
+  add("redirect is not followed",
+      "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 8\r\n\r\nOK moved", false,
+      "OK moved");
   add("error status", "HTTP/1.1 500 Oops\r\nContent-Length: 2\r\n\r\nOK", false, "OK");
   add("not HTTP", "OK|a|b|c|d|e\r\n", false, "");
   add("closed inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nOK|a", false, "OK|a");
-  add("bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nOK\r\n0\r\n\r\n", false, "");
+  add("bad chunk size",
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nOK\r\n0\r\n\r\n", false, "");
   add("oversized with length", Http200(big), true, limit, true);
   add("oversized chunked", Chunked(big, 10000), true, limit, true);
   add("oversized to the end", "HTTP/1.1 200 OK\r\n\r\n" + big, true, limit, true);
@@ -385,7 +400,8 @@ TEST(HttpClient, DeadOrSilentServersFailWithinTheTimeOut) {
 
 TEST(HttpClient, RefusesWhatWouldBreakTheRequest) {
   THttpClient client("127.0.0.1", 9);
-  for (const char* target : {"", "/a b", "/a\r\nX-Evil: 1"}) EXPECT_FALSE(client.Get(target).Ok) << target;
+  for (const char* target : {"", "/a b", "/a\r\nX-Evil: 1"})
+    EXPECT_FALSE(client.Get(target).Ok) << target;
 }
 
 // --- The send sequence ---------------------------------------------------------------------------
@@ -398,7 +414,8 @@ TEST(WorldClient, SendsVersionQueryThenTheEncodedUpload) {
 
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), "GET /cgi/version.pl?version&prg=Gulpwater HTTP/1.1");
+  EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")),
+            "GET /cgi/version.pl?version&prg=Gulpwater HTTP/1.1");
   const std::string message = "type=0|name=NEMO|score=1234|key=G|p=tok5|add=HI|z=";
   EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")),
             "GET /cgi/version.pl?hs&prg=Gulpwater&inf=" + EncodeUpload(message) + " HTTP/1.1");
@@ -412,9 +429,13 @@ TEST(WorldClient, AnyReplyNotStartingWithOkIsAFailure) {
   } cases[] = {
       {"version in lower case", {{Http200("ok|a|b|c|d|e")}}, 1},
       {"version with a leading space", {{Http200(" OK")}}, 1},
-      {"version redirected", {{"HTTP/1.1 302 Found\r\nLocation: /\r\nContent-Length: 2\r\n\r\nOK"}}, 1},
+      {"version redirected",
+       {{"HTTP/1.1 302 Found\r\nLocation: /\r\nContent-Length: 2\r\n\r\nOK"}},
+       1},
       {"upload refused", {{Http200("OK")}, {Http200("ERROR")}}, 2},
-      {"upload error status", {{Http200("OK")}, {"HTTP/1.1 503 Busy\r\nContent-Length: 2\r\n\r\nOK"}}, 2},
+      {"upload error status",
+       {{Http200("OK")}, {"HTTP/1.1 503 Busy\r\nContent-Length: 2\r\n\r\nOK"}},
+       2},
   };
   for (const auto& c : cases) {
     TTestServer server(c.Replies);

@@ -1,12 +1,13 @@
 // Reading and writing Config.cfg, and the rules that keep the local table in order.
 #include "scores/Settings.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <libgen.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "engine/Errors.h"
 

@@ -27,7 +27,9 @@ struct TShortString {
   TShortString(std::string_view s) { Assign(s); }  // NOLINT: plain text converts implicitly
 
   size_t Length() const { return std::min<size_t>(LengthByte, N); }
-  std::string Text() const { return std::string(reinterpret_cast<const char*>(Chars.data()), Length()); }
+  std::string Text() const {
+    return std::string(reinterpret_cast<const char*>(Chars.data()), Length());
+  }
 
   // Stores at most N characters; the bytes after them stay as they were.
   void Assign(std::string_view s) {

@@ -1,6 +1,14 @@
 // The world high-score client: message, encoding, table rule, and an HTTP/1.1 GET over sockets.
 #include "scores/WorldClient.h"
 
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -10,14 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 #ifndef GW_SCORE_SERVER
 #define GW_SCORE_SERVER "scores.gulpwater.invalid"
@@ -57,8 +57,8 @@ std::string ParseToken(std::string_view reply) {
   return std::string(p);
 }
 
-std::string BuildUploadMessage(std::string_view name, uint32_t plainScore, char key, std::string_view p,
-                               std::string_view extraText) {
+std::string BuildUploadMessage(std::string_view name, uint32_t plainScore, char key,
+                               std::string_view p, std::string_view extraText) {
   std::string m = "type=0";
   m += "|name=";
   m += name;
@@ -78,7 +78,8 @@ std::string BuildUploadMessage(std::string_view name, uint32_t plainScore, char 
 
 int RecordPosition(const std::array<THiScoreEntry, HiScoreCount>& hiScores, uint32_t plainScore) {
   for (int i = static_cast<int>(HiScoreCount); i >= 1; --i)
-    if ((hiScores[i - 1].Score ^ ScoreMask) >= plainScore) return std::min(i + 1, static_cast<int>(HiScoreCount));
+    if ((hiScores[i - 1].Score ^ ScoreMask) >= plainScore)
+      return std::min(i + 1, static_cast<int>(HiScoreCount));
   return 1;
 }
 
@@ -179,13 +180,14 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-constexpr size_t MaxLine = 8 * 1024;        // status, header or chunk-size line
+constexpr size_t MaxLine = 8 * 1024;          // status, header or chunk-size line
 constexpr size_t MaxHeaderBytes = 64 * 1024;  // the whole header section
 constexpr size_t MaxCookies = 32;
 constexpr size_t MaxCookieBytes = 4096;
 
 int MsLeft(TClock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
   if (left <= 0) return 0;
   return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
@@ -287,7 +289,8 @@ bool Resolve(const std::string& host, uint16_t port, TClock::time_point deadline
 bool Connect(const addrinfo* list, TClock::time_point deadline, TSocket& sock, std::string& error) {
   error = "no address";
   for (const addrinfo* a = list; a; a = a->ai_next) {
-    sock.Reset(::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
+    sock.Reset(
+        ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
     if (sock.Fd() < 0) {
       error = std::string("socket: ") + std::strerror(errno);
       continue;
@@ -416,10 +419,14 @@ bool ParseUnsigned(std::string_view s, int base, uint64_t& out) {
   out = 0;
   for (char c : s) {
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
     out = out * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
   }
   return true;
@@ -566,18 +573,21 @@ void THttpClient::StoreCookie(std::string_view setCookie) {
   if (name.empty() || name.size() + value.size() > MaxCookieBytes) return;
   // A cookie travels back in a header line, so nothing that could break the line is kept.
   auto bad = [](unsigned char c) { return c < ' ' || c == 0x7F || c == ';'; };
-  if (std::any_of(name.begin(), name.end(), bad) || std::any_of(value.begin(), value.end(), bad)) return;
+  if (std::any_of(name.begin(), name.end(), bad) || std::any_of(value.begin(), value.end(), bad))
+    return;
 
   // "Max-Age=0" (or negative) is how a server deletes a cookie.
   bool expired = false;
-  std::string_view attrs = setCookie.size() > pair.size() ? setCookie.substr(pair.size() + 1) : std::string_view{};
+  std::string_view attrs =
+      setCookie.size() > pair.size() ? setCookie.substr(pair.size() + 1) : std::string_view{};
   while (!attrs.empty()) {
     const size_t semi = attrs.find(';');
     std::string_view a = Trim(attrs.substr(0, semi));
     attrs = semi == std::string_view::npos ? std::string_view{} : attrs.substr(semi + 1);
     if (Lower(a.substr(0, 8)) == "max-age=") {
       std::string_view v = Trim(a.substr(8));
-      if (!v.empty() && (v.front() == '-' || v == "0" || std::all_of(v.begin(), v.end(), [](char c) { return c == '0'; })))
+      if (!v.empty() && (v.front() == '-' || v == "0" ||
+                         std::all_of(v.begin(), v.end(), [](char c) { return c == '0'; })))
         expired = true;
     }
   }
@@ -626,7 +636,8 @@ THttpResult THttpClient::GetUntil(const std::string& target, TClock::time_point 
       return r;
     }
     uint64_t status = 0;
-    if (!ParseUnsigned(std::string_view(line).substr(9, 3), 10, status) || (line.size() > 12 && line[12] != ' ')) {
+    if (!ParseUnsigned(std::string_view(line).substr(9, 3), 10, status) ||
+        (line.size() > 12 && line[12] != ' ')) {
       r.Error = "bad status line";
       return r;
     }
@@ -652,7 +663,8 @@ THttpResult THttpClient::GetUntil(const std::string& target, TClock::time_point 
         chunked = Lower(value).find("chunked") != std::string::npos;
       } else if (name == "content-length") {
         uint64_t n = 0;
-        if (!ParseUnsigned(value, 10, n) || (contentLength >= 0 && static_cast<uint64_t>(contentLength) != n)) {
+        if (!ParseUnsigned(value, 10, n) ||
+            (contentLength >= 0 && static_cast<uint64_t>(contentLength) != n)) {
           r.Error = "bad content length";
           return r;
         }
@@ -667,10 +679,14 @@ THttpResult THttpClient::GetUntil(const std::string& target, TClock::time_point 
   }
 
   bool bodyOk;
-  if (r.Status == 204 || r.Status == 304) bodyOk = true;
-  else if (chunked) bodyOk = ReadChunkedBody(in, r);
-  else if (contentLength >= 0) bodyOk = ReadFixedBody(in, static_cast<uint64_t>(contentLength), r);
-  else bodyOk = ReadBodyToEof(in, r);
+  if (r.Status == 204 || r.Status == 304)
+    bodyOk = true;
+  else if (chunked)
+    bodyOk = ReadChunkedBody(in, r);
+  else if (contentLength >= 0)
+    bodyOk = ReadFixedBody(in, static_cast<uint64_t>(contentLength), r);
+  else
+    bodyOk = ReadBodyToEof(in, r);
   if (!bodyOk) return r;
 
   if (r.Status < 200 || r.Status > 299) {
@@ -685,7 +701,8 @@ THttpResult THttpClient::GetUntil(const std::string& target, TClock::time_point 
 
 TWorldClient::TWorldClient(const TScoreServer& server) : FHttp(server.Host, server.Port) {}
 
-bool TWorldClient::SendResult(std::string_view playerName, uint32_t plainScore, std::string_view extraText) {
+bool TWorldClient::SendResult(std::string_view playerName, uint32_t plainScore,
+                              std::string_view extraText) {
   // Both requests share one time budget, so a silent server costs the player one time-out at most.
   const auto deadline = TClock::now() + std::chrono::milliseconds(FHttp.TimeoutMs());
   FLastError.clear();

@@ -29,8 +29,8 @@ std::string EncodeUpload(std::string_view bytes);
 std::string ParseToken(std::string_view reply);
 
 // "type=0|name=..|score=..|key=..|p=..|add=..|z=" padded with "0" to a multiple of 5 characters.
-std::string BuildUploadMessage(std::string_view name, uint32_t plainScore, char key, std::string_view p,
-                               std::string_view extraText);
+std::string BuildUploadMessage(std::string_view name, uint32_t plainScore, char key,
+                               std::string_view p, std::string_view extraText);
 
 // A server reply counts as accepted when it starts with exactly "OK".
 inline bool ReplyAccepted(std::string_view reply) { return reply.substr(0, 2) == "OK"; }
