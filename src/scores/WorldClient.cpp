@@ -636,7 +636,7 @@ THttpResult THttpClient::GetUntil(const std::string& target, TClock::time_point 
       return r;
     }
     uint64_t status = 0;
-    if (!ParseUnsigned(std::string_view(line).substr(9, 3), 10, status) ||
+    if (!ParseUnsigned(std::string_view(line).substr(9, 3), 10, status) || status < 100 ||
         (line.size() > 12 && line[12] != ' ')) {
       r.Error = "bad status line";
       return r;
