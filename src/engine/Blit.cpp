@@ -14,6 +14,8 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/PixelSpans.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define GW_BLIT_SSE2 1
@@ -237,11 +239,11 @@ void BltAt(TDirectDrawSurface& dst, int x, int y, const TDirectDrawSurface& src,
   if (!keyed) {
     // A full-width copy between equal-width surfaces is one contiguous block.
     if (w == dst.Width() && w == src.Width()) {
-      std::memcpy(dst.Row(y0), src.Row(sy), sizeof(uint32_t) * size_t(w) * h);
+      CopyPixels(dst.Row(y0), src.Row(sy), size_t(w) * h);
       return;
     }
     for (int r = 0; r < h; ++r)
-      std::memcpy(dst.Row(y0 + r) + x0, src.Row(sy + r) + sx, sizeof(uint32_t) * w);
+      CopyPixels(dst.Row(y0 + r) + x0, src.Row(sy + r) + sx, w);
     return;
   }
   for (int r = 0; r < h; ++r) CopyRowKeyed(dst.Row(y0 + r) + x0, src.Row(sy + r) + sx, w, key);

@@ -2,8 +2,8 @@
 #include "engine/Surface.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "engine/PixelSpans.h"
 #include "engine/Platform.h"
 
 ITextRenderer* TDirectDrawSurface::TextRenderer = nullptr;
@@ -18,13 +18,7 @@ void TDirectDrawSurface::SetSize(int width, int height) {
 }
 
 void TDirectDrawSurface::Fill(uint32_t pixel) {
-  if (FPixels.empty()) return;
-  // Black is what every frame starts with: memset is the fastest store the C library has.
-  if (pixel == 0) {
-    std::memset(FPixels.data(), 0, FPixels.size() * sizeof(uint32_t));
-  } else {
-    std::fill(FPixels.begin(), FPixels.end(), pixel);
-  }
+  FillPixels(FPixels.data(), FPixels.size(), pixel);
 }
 
 TCanvas& TDirectDrawSurface::Canvas() {
