@@ -55,10 +55,15 @@ inline __m128i MixPixels4(__m128i s, __m128i d, __m128i a16, __m128i ia16) {
   return _mm_packus_epi16(lo, hi);
 }
 
-// Picks s where it differs from the key, else d.
-inline __m128i KeySelect(__m128i s, __m128i d, __m128i key) {
+// Writes the four pixels of s that differ from the key. Sprites are mostly long runs of key
+// or of picture, so whole groups of either skip the read and the mix.
+inline void StoreKeyed(uint32_t* d, __m128i s, __m128i key) {
   const __m128i isKey = _mm_cmpeq_epi32(s, key);
-  return _mm_or_si128(_mm_and_si128(isKey, d), _mm_andnot_si128(isKey, s));
+  const int mask = _mm_movemask_epi8(isKey);
+  if (mask == 0xFFFF) return;
+  __m128i* dp = reinterpret_cast<__m128i*>(d);
+  if (mask != 0) s = _mm_or_si128(_mm_and_si128(isKey, _mm_loadu_si128(dp)), _mm_andnot_si128(isKey, s));
+  _mm_storeu_si128(dp, s);
 }
 
 // Four source pixels picked through the column table.
@@ -76,8 +81,7 @@ void CopyRowKeyed(uint32_t* d, const uint32_t* s, int n, uint32_t key) {
   const __m128i k = _mm_set1_epi32(static_cast<int>(key));
   for (; i + 4 <= n; i += 4) {
     const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), KeySelect(sv, dv, k));
+    StoreKeyed(d + i, sv, k);
   }
 #endif
   for (; i < n; ++i)
@@ -99,8 +103,7 @@ void StretchRowKeyed(uint32_t* d, const uint32_t* row, const int32_t* xs, int n,
   const __m128i k = _mm_set1_epi32(static_cast<int>(key));
   for (; i + 4 <= n; i += 4) {
     const __m128i sv = Gather4(row, xs + i);
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), KeySelect(sv, dv, k));
+    StoreKeyed(d + i, sv, k);
   }
 #endif
   for (; i < n; ++i) {
@@ -118,13 +121,12 @@ void BlendRow(uint32_t* d, const uint32_t* row, const int32_t* xs, int n, uint32
   const __m128i k = _mm_set1_epi32(static_cast<int>(key));
   for (; i + 4 <= n; i += 4) {
     const __m128i sv = Gather4(row, xs + i);
+    const __m128i isKey = keyed ? _mm_cmpeq_epi32(sv, k) : _mm_setzero_si128();
+    if (keyed && _mm_movemask_epi8(isKey) == 0xFFFF) continue;
     const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i mixed = MixPixels4(sv, dv, a16, ia16);
-    if (keyed) {
-      const __m128i isKey = _mm_cmpeq_epi32(sv, k);
-      mixed = _mm_or_si128(_mm_and_si128(isKey, dv), _mm_andnot_si128(isKey, mixed));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), mixed);
+    const __m128i mixed = MixPixels4(sv, dv, a16, ia16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     _mm_or_si128(_mm_and_si128(isKey, dv), _mm_andnot_si128(isKey, mixed)));
   }
 #endif
   for (; i < n; ++i) {
