@@ -25,7 +25,8 @@ TDirectDrawSurface& Background() {
   static std::unique_ptr<TDirectDrawSurface> bg = [] {
     auto s = std::make_unique<TDirectDrawSurface>(800, 600);
     for (int y = 0; y < 600; ++y)
-      for (int x = 0; x < 800; ++x) s->Row(y)[x] = (uint32_t(x * 7 + y * 3) & 0xFF) | (uint32_t(y / 3) << 8) | 0x400000;
+      for (int x = 0; x < 800; ++x)
+        s->Row(y)[x] = (uint32_t(x * 7 + y * 3) & 0xFF) | (uint32_t(y / 3) << 8) | 0x400000;
     return s;
   }();
   return *bg;
@@ -139,7 +140,8 @@ void BM_PlayerBlended(benchmark::State& state) {
   const int alpha = static_cast<int>(state.range(0));
   TDirectDrawSurface& f = Frame();
   for (auto _ : state) {
-    BltBlended(f, Bounds(360, 270, 100, 50), FishSheet(), FishSheet().ClientRect(), alpha, true, kKey);
+    BltBlended(f, Bounds(360, 270, 100, 50), FishSheet(), FishSheet().ClientRect(), alpha, true,
+               kKey);
     benchmark::ClobberMemory();
   }
   SetPixelsProcessed(state, 100 * 50);

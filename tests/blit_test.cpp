@@ -1,11 +1,12 @@
 // The software blitters and the canvas outline: clipping, colour keys, scaling, blending, turning.
+#include "engine/Blit.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/Blit.h"
 #include "engine/Platform.h"
 #include "engine/Surface.h"
 
@@ -18,7 +19,8 @@ constexpr uint32_t kBack = 0x00123456;
 void MakeSource(TDirectDrawSurface& s, int w, int h) {
   s.SetSize(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) s.Row(y)[x] = (x == y) ? kKey : 0x00010000u * (y + 1) + 0x0101u * (x + 1);
+    for (int x = 0; x < w; ++x)
+      s.Row(y)[x] = (x == y) ? kKey : 0x00010000u * (y + 1) + 0x0101u * (x + 1);
 }
 
 void Clear(TDirectDrawSurface& s, int w, int h, uint32_t pixel = kBack) {
@@ -84,10 +86,24 @@ TEST(BltAt, ClipsOnEverySideOfBothSurfacesAndSkipsKey) {
     for (const TAtCase& c : kAtCases) {
       Clear(dst, 10, 8);
       const TRect dr = Bounds(c.X, c.Y, c.Sr.Width(), c.Sr.Height());
-      auto want = Expected(dst, src, dr, c.Sr, keyed, [](int d) { return d; }, [](int d) { return d; });
+      auto want = Expected(
+          dst, src, dr, c.Sr, keyed, [](int d) { return d; }, [](int d) { return d; });
       BltAt(dst, c.X, c.Y, src, c.Sr, keyed, kKey);
       EXPECT_EQ(PixelsOf(dst), want) << c.Name << (keyed ? " keyed" : "");
     }
+}
+
+TEST(BltAt, FullWidthCopiesClipLikeAnyOther) {
+  TDirectDrawSurface src, dst;
+  MakeSource(src, 10, 5);
+  for (int y : {0, 5, -2, 9}) {
+    Clear(dst, 10, 8);
+    auto want = Expected(
+        dst, src, Bounds(0, y, 10, 5), src.ClientRect(), false, [](int d) { return d; },
+        [](int d) { return d; });
+    BltAt(dst, 0, y, src, src.ClientRect(), false, kKey);
+    EXPECT_EQ(PixelsOf(dst), want) << "y " << y;
+  }
 }
 
 TEST(BltAt, WideRowsUseTheSameKeyRuleAsShortOnes) {
@@ -97,8 +113,9 @@ TEST(BltAt, WideRowsUseTheSameKeyRuleAsShortOnes) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 37; ++x) src.Row(y)[x] = (x * 7 + y) % 3 == 0 ? kKey : 0x00000100u * x + y;
   Clear(dst, 40, 3);
-  auto want = Expected(dst, src, Bounds(1, 0, 37, 3), src.ClientRect(), true, [](int d) { return d; },
-                       [](int d) { return d; });
+  auto want = Expected(
+      dst, src, Bounds(1, 0, 37, 3), src.ClientRect(), true, [](int d) { return d; },
+      [](int d) { return d; });
   BltAt(dst, 1, 0, src, src.ClientRect(), true, kKey);
   EXPECT_EQ(PixelsOf(dst), want);
 }
@@ -138,8 +155,9 @@ TEST(BltStretched, NearestMappingKeepsTheUnclippedSourceMapping) {
     for (const TStretchCase& c : kStretchCases) {
       Clear(dst, 16, 12);
       const int sw = c.Sr.Width(), sh = c.Sr.Height(), dw = c.Dr.Width(), dh = c.Dr.Height();
-      auto want = Expected(dst, src, c.Dr, c.Sr, keyed, [&](int d) { return Nearest(d, sw, dw); },
-                           [&](int d) { return Nearest(d, sh, dh); });
+      auto want = Expected(
+          dst, src, c.Dr, c.Sr, keyed, [&](int d) { return Nearest(d, sw, dw); },
+          [&](int d) { return Nearest(d, sh, dh); });
       BltStretched(dst, c.Dr, src, c.Sr, keyed, kKey);
       EXPECT_EQ(PixelsOf(dst), want) << c.Name << (keyed ? " keyed" : "");
     }
@@ -153,10 +171,10 @@ TEST(BltStretched, SamplesPixelCentres) {
     TRect Dr;
     std::vector<uint32_t> Row;
   } cases[] = {
-      {{0, 0, 4, 1}, {1, 3, 5, 7, 99, 99}},       // halved: odd columns
-      {{0, 0, 6, 1}, {0, 1, 3, 4, 5, 7}},         // 8 onto 6: exact ties fall left
-      {{-2, 0, 2, 1}, {5, 7, 99, 99, 99, 99}},    // halved, left half off screen
-      {{4, 0, 8, 1}, {99, 99, 99, 99, 1, 3}},     // halved, right half off screen
+      {{0, 0, 4, 1}, {1, 3, 5, 7, 99, 99}},     // halved: odd columns
+      {{0, 0, 6, 1}, {0, 1, 3, 4, 5, 7}},       // 8 onto 6: exact ties fall left
+      {{-2, 0, 2, 1}, {5, 7, 99, 99, 99, 99}},  // halved, left half off screen
+      {{4, 0, 8, 1}, {99, 99, 99, 99, 1, 3}},   // halved, right half off screen
   };
   for (auto& c : cases) {
     Clear(dst, 6, 1, 99);
@@ -174,10 +192,8 @@ TEST(BltBlended, MixesEachChannelWithRounding) {
     int Alpha;
     uint32_t Want;
   } cases[] = {
-      {0x00FFFFFF, 0x00000000, 150, 0x00969696},
-      {0x00000000, 0x00FFFFFF, 1, 0x00FEFEFE},
-      {0x00102030, 0x00806040, 128, 0x00484038},
-      {0x00FF0000, 0x0000FF00, 100, 0x00649B00},
+      {0x00FFFFFF, 0x00000000, 150, 0x00969696}, {0x00000000, 0x00FFFFFF, 1, 0x00FEFEFE},
+      {0x00102030, 0x00806040, 128, 0x00484038}, {0x00FF0000, 0x0000FF00, 100, 0x00649B00},
       {0x00ABCDEF, 0x00ABCDEF, 77, 0x00ABCDEF},
   };
   for (auto& c : cases) {
@@ -185,7 +201,8 @@ TEST(BltBlended, MixesEachChannelWithRounding) {
     Clear(src, 9, 1, c.S);  // 9 wide: the four-pixel path and the leftovers
     Clear(dst, 9, 1, c.D);
     BltBlended(dst, dst.ClientRect(), src, src.ClientRect(), c.Alpha, false, kKey);
-    for (int x = 0; x < 9; ++x) EXPECT_EQ(dst.Row(0)[x], c.Want) << std::hex << c.S << " " << c.D << " x" << x;
+    for (int x = 0; x < 9; ++x)
+      EXPECT_EQ(dst.Row(0)[x], c.Want) << std::hex << c.S << " " << c.D << " x" << x;
   }
 }
 
@@ -275,7 +292,8 @@ TEST(BltRotated, EighthTurnStaysInsideItsCircleAndIsClipped) {
     for (int x = 0; x < 20; ++x)
       if (dst.Row(y)[x] != kBack) {
         ++drawn;
-        EXPECT_LE(std::hypot(x + 0.5 - 10, y + 0.5 - 10), 4 * std::sqrt(2.0) + 0.01) << x << "," << y;
+        EXPECT_LE(std::hypot(x + 0.5 - 10, y + 0.5 - 10), 4 * std::sqrt(2.0) + 0.01)
+            << x << "," << y;
       }
   EXPECT_NEAR(drawn, 64, 6);  // a turned square keeps its area
   // Across the corner of the destination: only the visible part, no stray writes.
@@ -307,26 +325,27 @@ std::vector<std::string> Outline(int left, int top, int right, int bottom, int w
 TEST(Canvas, RectangleOutlineGeometry) {
   using R = std::vector<std::string>;
   // One pixel: the edges are the first and last column and row inside the rectangle.
-  EXPECT_EQ(Outline(2, 1, 7, 5, 1), (R{"............", "..#####.....", "..#...#.....", "..#...#.....",
-                                       "..#####.....", "............", "............", "............",
-                                       "............", "............"}));
+  EXPECT_EQ(Outline(2, 1, 7, 5, 1),
+            (R{"............", "..#####.....", "..#...#.....", "..#...#.....", "..#####.....",
+               "............", "............", "............", "............", "............"}));
   // Three pixels straddle the same edges.
-  EXPECT_EQ(Outline(3, 2, 10, 8, 3), (R{"............", "..#########.", "..#########.", "..#########.",
-                                        "..###...###.", "..###...###.", "..#########.", "..#########.",
-                                        "..#########.", "............"}));
+  EXPECT_EQ(Outline(3, 2, 10, 8, 3),
+            (R{"............", "..#########.", "..#########.", "..#########.", "..###...###.",
+               "..###...###.", "..#########.", "..#########.", "..#########.", "............"}));
   // Off the surface: only the visible part.
-  EXPECT_EQ(Outline(-3, -3, 3, 4, 1), (R{"..#.........", "..#.........", "..#.........", "###.........",
-                                         "............", "............", "............", "............",
-                                         "............", "............"}));
+  EXPECT_EQ(Outline(-3, -3, 3, 4, 1),
+            (R{"..#.........", "..#.........", "..#.........", "###.........", "............",
+               "............", "............", "............", "............", "............"}));
   // The pen fills a rectangle too small for a hole.
-  EXPECT_EQ(Outline(9, 7, 11, 9, 3), (R{"............", "............", "............", "............",
-                                        "............", "............", "........####", "........####",
-                                        "........####", "........####"}));
+  EXPECT_EQ(Outline(9, 7, 11, 9, 3),
+            (R{"............", "............", "............", "............", "............",
+               "............", "........####", "........####", "........####", "........####"}));
 }
 
 class TRecordingText : public ITextRenderer {
  public:
-  void DrawText(TDirectDrawSurface&, int x, int y, const std::string& text, const TFont& font) override {
+  void DrawText(TDirectDrawSurface&, int x, int y, const std::string& text,
+                const TFont& font) override {
     Calls.push_back(Format("%d,%d,%s,%s,%d", x, y, text.c_str(), font.Name.c_str(), font.Size));
   }
   std::vector<std::string> Calls;

@@ -25,7 +25,8 @@
 
 namespace {
 
-// ----- pixel kernels ------------------------------------------------------------------------------
+// ----- pixel kernels
+// ------------------------------------------------------------------------------
 
 // Rounded (s * a + d * (255 - a)) / 255 for each of the four bytes; a in 0..255.
 inline uint32_t MixPixel(uint32_t s, uint32_t d, uint32_t a) {
@@ -62,7 +63,8 @@ inline void StoreKeyed(uint32_t* d, __m128i s, __m128i key) {
   const int mask = _mm_movemask_epi8(isKey);
   if (mask == 0xFFFF) return;
   __m128i* dp = reinterpret_cast<__m128i*>(d);
-  if (mask != 0) s = _mm_or_si128(_mm_and_si128(isKey, _mm_loadu_si128(dp)), _mm_andnot_si128(isKey, s));
+  if (mask != 0)
+    s = _mm_or_si128(_mm_and_si128(isKey, _mm_loadu_si128(dp)), _mm_andnot_si128(isKey, s));
   _mm_storeu_si128(dp, s);
 }
 
@@ -73,7 +75,8 @@ inline __m128i Gather4(const uint32_t* row, const int32_t* xs) {
 }
 #endif
 
-// ----- row spans ----------------------------------------------------------------------------------
+// ----- row spans
+// ----------------------------------------------------------------------------------
 
 void CopyRowKeyed(uint32_t* d, const uint32_t* s, int n, uint32_t key) {
   int i = 0;
@@ -135,7 +138,8 @@ void BlendRow(uint32_t* d, const uint32_t* row, const int32_t* xs, int n, uint32
   }
 }
 
-// ----- clipping -----------------------------------------------------------------------------------
+// ----- clipping
+// -----------------------------------------------------------------------------------
 
 // The intersection of sr with the source surface, or false when empty.
 bool ClipToSource(const TDirectDrawSurface& src, const TRect& sr, TRect& out) {
@@ -215,9 +219,15 @@ void BltScaled(TDirectDrawSurface& dst, const TRect& dr, const TDirectDrawSurfac
     const uint32_t* row = src.Row(static_cast<int>(sr.Top + my.At(ys.FirstD + (y - ys.Lo))));
     uint32_t* d = dst.Row(y) + xs.Lo;
     switch (mode) {
-      case TScaleMode::Copy: StretchRow(d, row, cols, n); break;
-      case TScaleMode::Keyed: StretchRowKeyed(d, row, cols, n, key); break;
-      case TScaleMode::Blend: BlendRow(d, row, cols, n, alpha, keyed, key); break;
+      case TScaleMode::Copy:
+        StretchRow(d, row, cols, n);
+        break;
+      case TScaleMode::Keyed:
+        StretchRowKeyed(d, row, cols, n, key);
+        break;
+      case TScaleMode::Blend:
+        BlendRow(d, row, cols, n, alpha, keyed, key);
+        break;
     }
   }
 }
@@ -230,10 +240,12 @@ void BltAt(TDirectDrawSurface& dst, int x, int y, const TDirectDrawSurface& src,
   TRect s;
   if (!ClipToSource(src, sr, s)) return;
   // Where the clipped source lands, then the destination clip carried back onto the source.
-  int64_t dx0 = int64_t(x) + (s.Left - int64_t(sr.Left)), dy0 = int64_t(y) + (s.Top - int64_t(sr.Top));
+  int64_t dx0 = int64_t(x) + (s.Left - int64_t(sr.Left)),
+          dy0 = int64_t(y) + (s.Top - int64_t(sr.Top));
   int64_t dx1 = dx0 + s.Width(), dy1 = dy0 + s.Height();
   const int64_t cx0 = std::max<int64_t>(dx0, 0), cy0 = std::max<int64_t>(dy0, 0);
-  const int64_t cx1 = std::min<int64_t>(dx1, dst.Width()), cy1 = std::min<int64_t>(dy1, dst.Height());
+  const int64_t cx1 = std::min<int64_t>(dx1, dst.Width()),
+                cy1 = std::min<int64_t>(dy1, dst.Height());
   if (cx0 >= cx1 || cy0 >= cy1) return;
   const int sx = static_cast<int>(s.Left + (cx0 - dx0)), sy = static_cast<int>(s.Top + (cy0 - dy0));
   const int w = static_cast<int>(cx1 - cx0), h = static_cast<int>(cy1 - cy0);
@@ -244,8 +256,7 @@ void BltAt(TDirectDrawSurface& dst, int x, int y, const TDirectDrawSurface& src,
       CopyPixels(dst.Row(y0), src.Row(sy), size_t(w) * h);
       return;
     }
-    for (int r = 0; r < h; ++r)
-      CopyPixels(dst.Row(y0 + r) + x0, src.Row(sy + r) + sx, w);
+    for (int r = 0; r < h; ++r) CopyPixels(dst.Row(y0 + r) + x0, src.Row(sy + r) + sx, w);
     return;
   }
   for (int r = 0; r < h; ++r) CopyRowKeyed(dst.Row(y0 + r) + x0, src.Row(sy + r) + sx, w, key);
@@ -269,8 +280,8 @@ void BltBlended(TDirectDrawSurface& dst, const TRect& dr, const TDirectDrawSurfa
 }
 
 void BltRotated(TDirectDrawSurface& dst, int cx, int cy, int w, int h,
-                const TDirectDrawSurface& src, const TRect& sr, double rcx, double rcy,
-                int angle, int alpha, bool keyed, uint32_t key) {
+                const TDirectDrawSurface& src, const TRect& sr, double rcx, double rcy, int angle,
+                int alpha, bool keyed, uint32_t key) {
   if (alpha <= 0 || w <= 0 || h <= 0 || sr.Width() <= 0 || sr.Height() <= 0) return;
   if (!std::isfinite(rcx) || !std::isfinite(rcy)) return;
   if (auto copy = CopyIfSame(dst, src))
@@ -282,7 +293,8 @@ void BltRotated(TDirectDrawSurface& dst, int cx, int cy, int w, int h,
   const int64_t boxTop = cy - static_cast<int64_t>(std::floor(pivotY));
   const int steps = angle & 255;
   if (steps == 0) {
-    if (boxLeft < INT32_MIN || boxLeft + w > INT32_MAX || boxTop < INT32_MIN || boxTop + h > INT32_MAX)
+    if (boxLeft < INT32_MIN || boxLeft + w > INT32_MAX || boxTop < INT32_MIN ||
+        boxTop + h > INT32_MAX)
       return;
     const TRect dr = Bounds(static_cast<int>(boxLeft), static_cast<int>(boxTop), w, h);
     return BltBlended(dst, dr, src, sr, alpha, keyed, key);
@@ -302,7 +314,8 @@ void BltRotated(TDirectDrawSurface& dst, int cx, int cy, int w, int h,
   }
   // Turning clockwise on the screen (y points down): the destination offset (dx, dy) from the
   // pivot shows the box point (dx*c + dy*s, -dx*s + dy*c) from the pivot.
-  const double px = static_cast<double>(boxLeft) + pivotX, py = static_cast<double>(boxTop) + pivotY;
+  const double px = static_cast<double>(boxLeft) + pivotX,
+               py = static_cast<double>(boxTop) + pivotY;
   double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
   for (int corner = 0; corner < 4; ++corner) {
     const double bx = (corner & 1 ? w : 0) - pivotX, by = (corner & 2 ? h : 0) - pivotY;
@@ -314,7 +327,8 @@ void BltRotated(TDirectDrawSurface& dst, int cx, int cy, int w, int h,
   const int x1 = static_cast<int>(std::min(std::ceil(maxX), static_cast<double>(dst.Width())));
   const int y0 = static_cast<int>(std::max(std::floor(minY), 0.0));
   const int y1 = static_cast<int>(std::min(std::ceil(maxY), static_cast<double>(dst.Height())));
-  const double scaleX = static_cast<double>(sr.Width()) / w, scaleY = static_cast<double>(sr.Height()) / h;
+  const double scaleX = static_cast<double>(sr.Width()) / w,
+               scaleY = static_cast<double>(sr.Height()) / h;
   const bool blend = alpha < 255;
   for (int y = y0; y < y1; ++y) {
     uint32_t* d = dst.Row(y);
@@ -325,7 +339,8 @@ void BltRotated(TDirectDrawSurface& dst, int cx, int cy, int w, int h,
       if (!(bx >= 0 && bx < w && by >= 0 && by < h)) continue;
       const int64_t sx = sr.Left + static_cast<int64_t>(std::floor(bx * scaleX));
       const int64_t sy = sr.Top + static_cast<int64_t>(std::floor(by * scaleY));
-      if (sx < visible.Left || sx >= visible.Right || sy < visible.Top || sy >= visible.Bottom) continue;
+      if (sx < visible.Left || sx >= visible.Right || sy < visible.Top || sy >= visible.Bottom)
+        continue;
       const uint32_t p = src.Row(static_cast<int>(sy))[sx];
       if (keyed && p == key) continue;
       d[x] = blend ? MixPixel(p, d[x], static_cast<uint32_t>(alpha)) : p;

@@ -17,9 +17,7 @@ void TDirectDrawSurface::SetSize(int width, int height) {
   FPixels.assign(static_cast<size_t>(width) * height, 0);
 }
 
-void TDirectDrawSurface::Fill(uint32_t pixel) {
-  FillPixels(FPixels.data(), FPixels.size(), pixel);
-}
+void TDirectDrawSurface::Fill(uint32_t pixel) { FillPixels(FPixels.data(), FPixels.size(), pixel); }
 
 TCanvas& TDirectDrawSurface::Canvas() {
   if (!FCanvas) FCanvas = std::make_unique<TCanvas>(*this);
@@ -66,7 +64,9 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     return;
   }
   FillClipped(FSurface, clampInt(ox0), clampInt(oy0), clampInt(ox1), clampInt(iy0), pixel);  // top
-  FillClipped(FSurface, clampInt(ox0), clampInt(iy1), clampInt(ox1), clampInt(oy1), pixel);  // bottom
+  FillClipped(FSurface, clampInt(ox0), clampInt(iy1), clampInt(ox1), clampInt(oy1),
+              pixel);  // bottom
   FillClipped(FSurface, clampInt(ox0), clampInt(iy0), clampInt(ix0), clampInt(iy1), pixel);  // left
-  FillClipped(FSurface, clampInt(ix1), clampInt(iy0), clampInt(ox1), clampInt(iy1), pixel);  // right
+  FillClipped(FSurface, clampInt(ix1), clampInt(iy0), clampInt(ox1), clampInt(iy1),
+              pixel);  // right
 }
