@@ -1,0 +1,48 @@
+// An enemy fish: crosses the screen at a constant speed, is swallowed by a bigger player or
+// catches a smaller one.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/Sprites.h"
+#include "sprites/GameRules.h"
+
+class TPlayer;
+
+// An enemy fish of the current level. It enters at the left or right edge at a random height and
+// swims straight across; it never turns or reacts to the player. When the player swallows it, it
+// shrinks into the player's mouth over a few frames and then retires, starting the next level if
+// that meal completed this one. It removes itself when the level or the screen changes.
+class TFish : public TImageSprite {
+ public:
+  // A fish drawn at random for the current level (the frame loop counts it in FishCount first).
+  explicit TFish(TSprite* parent);
+  // A fish with given looks and course (scripted play and tests; no random draws).
+  TFish(TSprite* parent, int32_t sizeClass, int32_t sizeDivisor, double x, double y, double speedX);
+  ~TFish() override;
+
+  void MoveSelf(int32_t moveCount) override;
+  void DrawSelf() override;
+  void HandleCollision(TSprite* other, bool& done) override;
+
+  // Leaves play: one fewer in FishCount (never below 0), then Kill. Only the first call counts.
+  void Retire();
+
+  // The box the rules see: position, the R-picture size and the divisor.
+  TFishBox Box() const;
+
+  int32_t SwimFrame = 0;
+  double SpeedX = 0;
+  int32_t MoveTicks = 0;
+  int32_t SpawnLevel = 0;
+  uint8_t SizeDivisor = 1;
+  uint8_t SizeClass = 1;
+  bool Swallowed = false;
+  bool MouthOpen = false;
+
+ private:
+  void TakePicture(int32_t sizeClass);
+  void ShrinkIntoMouth(TPlayer* player);
+  void Swim();
+  void ForgetAsEater();
+};
