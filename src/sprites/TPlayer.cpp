@@ -11,7 +11,7 @@ namespace {
 // Both effects end when the shared counter passes this many frames.
 constexpr uint8_t kEffectFrames = 128;
 
-bool Held(TDXInputState state) { return Form1->DXInput1.States[state]; }
+bool Held(int state) { return Form1->DXInput1.States.Contains(state); }
 
 }  // namespace
 
@@ -163,12 +163,12 @@ void TPlayer::StepVertically() {
 
 void TPlayer::SteerVertically() {
   TPlayState& play = Form1->Play;
-  if (Held(isUp) || play.MouseSteerUp) {
+  if (Held(StateUp) || play.MouseSteerUp) {
     play.MouseSteerUp = false;
     LastUp = true;
     LastDown = false;
     SpeedY = Steer(SpeedY, false, true);
-  } else if (Held(isDown) || play.MouseSteerDown) {
+  } else if (Held(StateDown) || play.MouseSteerDown) {
     play.MouseSteerDown = false;
     LastDown = true;
     LastUp = false;
@@ -185,14 +185,14 @@ void TPlayer::StepHorizontally() {
 
 void TPlayer::SteerHorizontally() {
   TPlayState& play = Form1->Play;
-  if (Held(isRight) || play.MouseSteerRight) {
+  if (Held(StateRight) || play.MouseSteerRight) {
     play.MouseSteerRight = false;
     Image = &GameImage(FishPictureName(true, SizeClass));
     FacingRight = true;
     FacingLeft = false;
     AdvanceSwimFrame();
     SpeedX = Steer(SpeedX, true, false);
-  } else if (Held(isLeft) || play.MouseSteerLeft) {
+  } else if (Held(StateLeft) || play.MouseSteerLeft) {
     play.MouseSteerLeft = false;
     Image = &GameImage(FishPictureName(false, SizeClass));
     FacingLeft = true;
