@@ -18,6 +18,9 @@ class TObj : public TImageSprite {
   explicit TObj(TSprite* parent);
   // An object of a given kind and course (scripted play and tests; no random draws).
   TObj(TSprite* parent, int32_t kind, double x, double y, double speedX);
+  static TObj* CreateAt(TSprite* parent, int32_t kind, double x, double y, double speedX) {
+    return new TObj(parent, kind, x, y, speedX);
+  }
 
   void MoveSelf(int32_t moveCount) override;
   void DrawSelf() override;

@@ -85,18 +85,6 @@ void TPlayer::GrowStep(bool countMeal) {
   SizeDivisor = g.SizeDivisor;
 }
 
-void TPlayer::ResetForLevel() {
-  Image = &GameImage(FishPictureName(true, SizeClass));
-  SizeDivisor = 3;
-  MouthOpen = false;
-  Shown = false;
-  MealCount = 0;
-  GrowCount = 0;
-  SpeedX = 0;
-  SpeedY = 0;
-  Centre();
-}
-
 TFishBox TPlayer::Box() const {
   TFishBox b;
   b.X = X;

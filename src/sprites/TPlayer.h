@@ -26,8 +26,6 @@ class TPlayer : public TImageSprite {
   // One meal's growth: a meal counted, a growth step with "Big", or the level completed.
   // A growth object skips the meal count.
   void GrowStep(bool countMeal = true);
-  // The reset of a new level: picture R<SizeClass>Fish, divisor 3, hidden, centred, at rest.
-  void ResetForLevel();
 
   // The box the rules see: position, the fixed R1Fish size and the divisor.
   TFishBox Box() const;
