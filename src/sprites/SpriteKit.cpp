@@ -8,7 +8,10 @@ TPictureCollectionItem& GameImage(const std::string& name) { return Form1->GameI
 TPictureCollectionItem& MenuImage(const std::string& name) { return Form1->DXImageList1.Find(name); }
 
 std::string FishPictureName(bool facingRight, int sizeClass) {
-  return (facingRight ? "R" : "L") + std::to_string(sizeClass) + "Fish";
+  std::string name = facingRight ? "R" : "L";
+  name += std::to_string(sizeClass);
+  name += "Fish";
+  return name;
 }
 
 TDirectDrawSurface* TargetSurface(const TSprite& sprite) {
