@@ -29,9 +29,13 @@
 #include "engine/Random.h"
 #include "engine/Surface.h"
 
-// A text renderer for the "full" path, if the program links one in (the SDL2_ttf renderer).
-// Returns nullptr when the fonts cannot be opened.
-ITextRenderer* GwCreateBenchTextRenderer(const std::string& programDir) __attribute__((weak));
+// The SDL2_ttf renderer draws the text of the "full" path when the build has it.
+#if __has_include("engine/sdl/text/SdlTextRenderer.h")
+#include "engine/sdl/text/SdlTextRenderer.h"
+#define GW_BENCH_HAS_TEXT 1
+#else
+#define GW_BENCH_HAS_TEXT 0
+#endif
 
 namespace {
 
@@ -300,9 +304,9 @@ void DrawText(TDirectDrawSurface& back, int frame) {
     int Size, X, Y;
     TColor Color;
   } lines[] = {{score, 12, 10, 8, RGB(255, 255, 255)},
-               {"HIGH 0123456", 12, 10, 30, RGB(128, 255, 255)},
+               {"HIGH 0123456", 12, 10, 30, RGB(255, 255, 128)},
                {"LEVEL 4", 15, 10, 560, RGB(255, 255, 255)},
-               {"GET READY!", 34, 260, 200, RGB(64, 208, 255)}};
+               {"GET READY!", 34, 260, 200, RGB(255, 208, 64)}};
   for (const auto& l : lines) {
     c.Font.Size = l.Size;
     c.Font.Color = l.Color;
@@ -443,10 +447,15 @@ int main(int argc, char** argv) {
   TScene& sc = Scene();
   BuildScene(sc);
   std::unique_ptr<ITextRenderer> text;
-  if (GwCreateBenchTextRenderer) {
-    text.reset(GwCreateBenchTextRenderer(GW_BUILD_DIR "/"));
-    TDirectDrawSurface::TextRenderer = text.get();
+#if GW_BENCH_HAS_TEXT
+  {
+    auto ttf = std::make_unique<TSdlTextRenderer>(GW_BUILD_DIR "/");
+    TFont probe;
+    probe.Name = sc.Back.Canvas().Font.Name;
+    if (!ttf->FontFileFor(probe).empty()) text = std::move(ttf);
   }
+#endif
+  TDirectDrawSurface::TextRenderer = text.get();
   sc.HasText = text != nullptr;
 
   if (!collectPath.empty()) {
