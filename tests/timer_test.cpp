@@ -1,6 +1,7 @@
 // Frame timer arithmetic, message timer scheduling and the handler dispatcher.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -240,8 +241,10 @@ TEST_F(TimerFixture, DispatchShowsErrorsAndGoesOn) {
   App.RunDue();
   EXPECT_EQ(Log, std::vector<std::string>{"good"});
   App.Dispatch([] { throw EWaveCollectionError("Wave 'Xyz' not found"); });
+  App.Dispatch([] { throw std::out_of_range("vector index"); });  // not ours: shown all the same
   App.Dispatch([this] { Log.push_back("after"); });
-  ASSERT_EQ(Shell.Boxes.size(), 2u);
+  ASSERT_EQ(Shell.Boxes.size(), 3u);
+  EXPECT_EQ(Shell.Boxes[2].Text, "vector index");
   EXPECT_EQ(Shell.Boxes[0].Text, "Index of the list exceeds the range. (3)");
   EXPECT_EQ(Shell.Boxes[1].Text, "Wave 'Xyz' not found");
   EXPECT_EQ(Shell.Boxes[1].Caption, "Gulpwater");

@@ -2,6 +2,7 @@
 #include "engine/Application.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "engine/DXTimer.h"
@@ -47,10 +48,17 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const Exception& e) {
-    if (FShell) FShell->MessageBox(e.Message(), "Gulpwater", TMsgIcon::Error);
+    ShowError(e.Message());
   } catch (const std::exception& e) {
-    if (FShell) FShell->MessageBox(e.what(), "Gulpwater", TMsgIcon::Error);
+    ShowError(e.what());
   }
+}
+
+void TApplication::ShowError(const std::string& message) {
+  if (FShell)
+    FShell->MessageBox(message, "Gulpwater", TMsgIcon::Error);
+  else
+    std::fprintf(stderr, "Gulpwater: %s\n", message.c_str());
 }
 
 void TApplication::RunDue() {

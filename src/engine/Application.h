@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/Platform.h"
@@ -58,6 +59,7 @@ class TApplication {
 
  private:
   friend class TTimer;
+  void ShowError(const std::string& message);
   IClock& FClock;
   IShell* FShell;
   bool FActive = true;
