@@ -6,7 +6,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libxmp-dev libjpeg62-turbo-dev libpng-dev libcairo2-dev
   fonts-liberation2 fonts-kaushanscript fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox x11-utils imagemagick
+  xvfb xauth openbox x11-utils imagemagick xdotool wmctrl
   openmpt123 sox valgrind python3
 )
 missing=()

@@ -1,0 +1,192 @@
+// Canvas text through SDL2_ttf: font choice, font cache and alpha compositing onto a surface.
+#include "engine/sdl/text/SdlTextRenderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <strings.h>
+#include <sys/stat.h>
+#include <tuple>
+
+namespace {
+
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsUtf8(const std::string& s) {
+  size_t i = 0, n = s.size();
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t extra = c < 0x80             ? 0
+                   : (c & 0xE0) == 0xC0 ? 1
+                   : (c & 0xF0) == 0xE0 ? 2
+                   : (c & 0xF8) == 0xF0 ? 3
+                                        : n;  // not a lead byte
+    if (i + extra >= n) return false;
+    for (size_t k = 1; k <= extra; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+// Canvas strings are single-byte text; anything that is not already UTF-8 is taken as Latin-1.
+std::string ToUtf8(const std::string& s) {
+  if (IsUtf8(s)) return s;
+  std::string out;
+  for (unsigned char c : s) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+const char* const KSystemFontDirs[] = {
+    "/usr/share/fonts/truetype/liberation2/", "/usr/share/fonts/truetype/liberation/",
+    "/usr/share/fonts/opentype/kaushanscript/", "/usr/share/fonts/truetype/kaushanscript/",
+    "/usr/share/fonts/truetype/dejavu/"};
+
+}  // namespace
+
+struct TSdlTextRenderer::TImpl {
+  std::string FontDir;
+  bool TtfReady = false;
+  bool WarnedNoFont = false;
+  std::map<std::string, std::string> Resolved;  // file name -> full path ("" = missing)
+  std::map<std::tuple<std::string, int, bool>, TTF_Font*> Fonts;
+
+  std::string Locate(const std::string& fileName) {
+    auto it = Resolved.find(fileName);
+    if (it != Resolved.end()) return it->second;
+    std::string found;
+    if (IsFile(FontDir + fileName)) {
+      found = FontDir + fileName;
+    } else {
+      for (const char* dir : KSystemFontDirs)
+        if (IsFile(dir + fileName)) {
+          found = dir + fileName;
+          break;
+        }
+    }
+    Resolved[fileName] = found;
+    return found;
+  }
+
+  // The file for a canvas font and whether bold must be made by the renderer.
+  std::string FileFor(const TFont& font, bool& syntheticBold) {
+    syntheticBold = false;
+    if (strcasecmp(font.Name.c_str(), "Staccato222 BT") == 0) {
+      std::string p = Locate("KaushanScript-Regular.otf");
+      if (!p.empty()) {
+        syntheticBold = font.Bold;
+        return p;
+      }
+    }
+    std::string p = Locate(font.Bold ? "LiberationSans-Bold.ttf" : "LiberationSans-Regular.ttf");
+    if (!p.empty()) return p;
+    p = Locate("LiberationSans-Regular.ttf");
+    if (p.empty()) p = Locate("DejaVuSans.ttf");
+    syntheticBold = font.Bold && !p.empty();
+    return p;
+  }
+
+  TTF_Font* Open(const std::string& path, int pixels, bool bold) {
+    auto key = std::make_tuple(path, pixels, bold);
+    auto it = Fonts.find(key);
+    if (it != Fonts.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(path.c_str(), pixels);
+    if (f == nullptr)
+      std::fprintf(stderr, "Gulpwater: cannot open font %s: %s\n", path.c_str(), TTF_GetError());
+    else if (bold)
+      TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    Fonts[key] = f;  // a failure is remembered too, so it is reported once
+    return f;
+  }
+};
+
+TSdlTextRenderer::TSdlTextRenderer(const std::string& programDir) : F(std::make_unique<TImpl>()) {
+  F->FontDir = programDir + "Fonts/";
+  F->TtfReady = TTF_Init() == 0;
+  if (!F->TtfReady) std::fprintf(stderr, "Gulpwater: text disabled: %s\n", TTF_GetError());
+}
+
+TSdlTextRenderer::~TSdlTextRenderer() {
+  for (auto& [key, font] : F->Fonts)
+    if (font) TTF_CloseFont(font);
+  if (F->TtfReady) TTF_Quit();
+}
+
+int TSdlTextRenderer::PixelSize(int points) {
+  // A negative size is a pixel height already, as with the canvas fonts of the original platform.
+  int px = points > 0 ? static_cast<int>(RoundInt(points * 4.0 / 3.0)) : -points;
+  if (px == 0) px = 11;  // the 8-point default
+  return std::clamp(px, 1, 1000);
+}
+
+std::string TSdlTextRenderer::FontFileFor(const TFont& font) {
+  bool bold;
+  return F->FileFor(font, bold);
+}
+
+void TSdlTextRenderer::DrawText(TDirectDrawSurface& surface, int x, int y,
+                                const std::string& text, const TFont& font) {
+  if (!F->TtfReady || text.empty() || surface.Width() <= 0 || surface.Height() <= 0) return;
+  bool bold;
+  std::string path = F->FileFor(font, bold);
+  if (path.empty()) {
+    if (!F->WarnedNoFont) std::fputs("Gulpwater: no font found, text is not drawn\n", stderr);
+    F->WarnedNoFont = true;
+    return;
+  }
+  TTF_Font* ttf = F->Open(path, PixelSize(font.Size), bold);
+  if (ttf == nullptr) return;
+
+  uint32_t pixel = ColorToPixel(font.Color);
+  SDL_Color fg{static_cast<Uint8>(pixel >> 16), static_cast<Uint8>(pixel >> 8),
+               static_cast<Uint8>(pixel), 255};
+  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(ttf, ToUtf8(text).c_str(), fg);
+  if (glyphs == nullptr) return;  // nothing visible (only spaces) or an unrenderable string
+  SDL_Surface* argb = glyphs;
+  if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888)
+    argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (argb != nullptr) {
+    int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    int x1 = std::min<int64_t>(static_cast<int64_t>(x) + argb->w, surface.Width());
+    int y1 = std::min<int64_t>(static_cast<int64_t>(y) + argb->h, surface.Height());
+    const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    for (int py = y0; py < y1; ++py) {
+      const uint32_t* src =
+          reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                            static_cast<size_t>(py - y) * argb->pitch) +
+          (x0 - x);
+      uint32_t* dst = surface.Row(py) + x0;
+      for (int px = x0; px < x1; ++px, ++src, ++dst) {
+        uint32_t a = *src >> 24;
+        if (a == 0) continue;
+        if (a == 255) {
+          *dst = pixel;
+          continue;
+        }
+        uint32_t d = *dst, na = 255 - a;
+        uint32_t dr = ((d >> 16) & 0xFF) * na + r * a, dg = ((d >> 8) & 0xFF) * na + g * a,
+                 db = (d & 0xFF) * na + b * a;
+        // Exact division by 255 with rounding.
+        dr = (dr + 128 + ((dr + 128) >> 8)) >> 8;
+        dg = (dg + 128 + ((dg + 128) >> 8)) >> 8;
+        db = (db + 128 + ((db + 128) >> 8)) >> 8;
+        *dst = (dr << 16) | (dg << 8) | db;
+      }
+    }
+    if (argb != glyphs) SDL_FreeSurface(argb);
+  }
+  SDL_FreeSurface(glyphs);
+}

@@ -1,0 +1,344 @@
+// The SDL platform without a screen: key codes, key state, posted releases, mouse and window
+// events through the real loop (dummy video driver), and the letterbox arithmetic.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/sdl/SdlInputMap.h"
+#include "engine/sdl/SdlPlatform.h"
+
+namespace {
+
+TEST(SdlKeys, VirtualKeyTable) {
+  struct TCase {
+    SDL_Scancode Sc;
+    SDL_Keycode Key;
+    uint16_t Vk;
+  };
+  const TCase cases[] = {
+      {SDL_SCANCODE_A, SDLK_a, 65},
+      {SDL_SCANCODE_Z, SDLK_z, 90},
+      {SDL_SCANCODE_Q, SDLK_a, 65},             // a French layout's A key follows the layout
+      {SDL_SCANCODE_A, 0x0444, 65},             // a Cyrillic layout falls back to the position
+      {SDL_SCANCODE_0, SDLK_0, 48},
+      {SDL_SCANCODE_9, SDLK_9, 57},
+      {SDL_SCANCODE_1, 0x26, 49},               // "&" on the 1 key of a French layout
+      {SDL_SCANCODE_KP_0, SDLK_KP_0, 96},
+      {SDL_SCANCODE_KP_8, SDLK_KP_8, 104},
+      {SDL_SCANCODE_KP_9, SDLK_KP_9, 105},
+      {SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, 106},
+      {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, 107},
+      {SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, 109},
+      {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, 110},
+      {SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, 111},
+      {SDL_SCANCODE_RETURN, SDLK_RETURN, 13},
+      {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 13},
+      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 27},
+      {SDL_SCANCODE_SPACE, SDLK_SPACE, 32},
+      {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 8},
+      {SDL_SCANCODE_TAB, SDLK_TAB, 9},
+      {SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, 33},
+      {SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, 34},
+      {SDL_SCANCODE_END, SDLK_END, 35},
+      {SDL_SCANCODE_HOME, SDLK_HOME, 36},
+      {SDL_SCANCODE_INSERT, SDLK_INSERT, 45},
+      {SDL_SCANCODE_DELETE, SDLK_DELETE, 46},
+      {SDL_SCANCODE_LEFT, SDLK_LEFT, 37},
+      {SDL_SCANCODE_UP, SDLK_UP, 38},
+      {SDL_SCANCODE_RIGHT, SDLK_RIGHT, 39},
+      {SDL_SCANCODE_DOWN, SDLK_DOWN, 40},
+      {SDL_SCANCODE_F1, SDLK_F1, 112},
+      {SDL_SCANCODE_F2, SDLK_F2, 113},
+      {SDL_SCANCODE_F12, SDLK_F12, 123},
+      {SDL_SCANCODE_LCTRL, SDLK_LCTRL, 17},
+      {SDL_SCANCODE_RCTRL, SDLK_RCTRL, 17},
+      {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 16},
+      {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, 16},
+      {SDL_SCANCODE_LALT, SDLK_LALT, 18},
+      {SDL_SCANCODE_RALT, SDLK_RALT, 18},
+      {SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, 20},
+      {SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR, 144},
+      {SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK, 145},
+      {SDL_SCANCODE_PAUSE, SDLK_PAUSE, 19},
+      {SDL_SCANCODE_MUTE, SDLK_MUTE, 0},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(VirtualKeyFor(c.Sc, c.Key), c.Vk) << SDL_GetScancodeName(c.Sc);
+}
+
+TEST(SdlLetterbox, FitsFrameKeepingAspect) {
+  struct TCase {
+    int OutW, OutH, X, Y, W, H;
+  };
+  const TCase cases[] = {
+      {800, 600, 0, 0, 800, 600},     {1024, 768, 0, 0, 1024, 768}, {1920, 1080, 240, 0, 1440, 1080},
+      {1280, 1024, 0, 32, 1280, 960}, {640, 480, 0, 0, 640, 480},   {1366, 768, 171, 0, 1024, 768},
+  };
+  for (const TCase& c : cases) {
+    TLetterbox b = FitFrame(c.OutW, c.OutH, 800, 600);
+    EXPECT_EQ((std::vector<int>{b.X, b.Y, b.W, b.H}), (std::vector<int>{c.X, c.Y, c.W, c.H}))
+        << c.OutW << "x" << c.OutH;
+  }
+}
+
+TEST(SdlLetterbox, PointerMappingRoundTripsAndClampsInTheBars) {
+  for (auto [w, h] : {std::pair{800, 600}, {1024, 768}, {1920, 1080}, {1280, 1024}, {1366, 768}}) {
+    TLetterbox b = FitFrame(w, h, 800, 600);
+    for (int f = 0; f < 800; ++f) {
+      int ox, oy, fx, fy;
+      FrameToOutput(b, f, f * 600 / 800, ox, oy);
+      ASSERT_TRUE(OutputInsideFrame(b, ox, oy));
+      OutputToFrame(b, ox, oy, fx, fy);
+      ASSERT_EQ(fx, f) << w << "x" << h;
+      ASSERT_EQ(fy, f * 600 / 800) << w << "x" << h;
+    }
+  }
+  TLetterbox b = FitFrame(1920, 1080, 800, 600);  // bars 240 px wide left and right
+  int fx, fy;
+  OutputToFrame(b, 100, 540, fx, fy);
+  EXPECT_EQ(fx, 0);
+  EXPECT_EQ(fy, 300);
+  OutputToFrame(b, 1919, 1079, fx, fy);
+  EXPECT_EQ(fx, 799);
+  EXPECT_EQ(fy, 599);
+  OutputToFrame(b, -50, -50, fx, fy);  // outside the window altogether
+  EXPECT_EQ(fx, 0);
+  EXPECT_EQ(fy, 0);
+  EXPECT_FALSE(OutputInsideFrame(b, 239, 500));
+  EXPECT_TRUE(OutputInsideFrame(b, 240, 500));
+  EXPECT_TRUE(OutputInsideFrame(b, 1679, 500));
+  EXPECT_FALSE(OutputInsideFrame(b, 1680, 500));
+  OutputToFrame(b, 1679, 0, fx, fy);
+  EXPECT_EQ(fx, 799);
+}
+
+TEST(SdlJoystick, AxesScaleToTheRawRangeAndTheDpadSteers) {
+  TPadInput in;
+  in.Axis[0] = -32768;
+  in.Axis[1] = 0;
+  in.Axis[2] = 32767;
+  in.Buttons = 0x5;
+  TJoystickRaw r = JoystickRawFrom(in);
+  EXPECT_TRUE(r.Present);
+  EXPECT_EQ(r.Axis[0], 0);
+  EXPECT_EQ(r.Axis[1], 32768);
+  EXPECT_EQ(r.Axis[2], 65535);
+  EXPECT_EQ(r.Min[0], 0);
+  EXPECT_EQ(r.Max[1], 65535);
+  EXPECT_EQ(r.Buttons, 0x5u);
+
+  in = TPadInput{};
+  in.DpadRight = true;
+  in.DpadUp = true;
+  r = JoystickRawFrom(in);
+  EXPECT_EQ(r.Axis[0], 65535);
+  EXPECT_EQ(r.Axis[1], 0);
+  in.DpadLeft = true;  // both ways at once: the stick decides
+  in.Axis[0] = -100;
+  EXPECT_EQ(JoystickRawFrom(in).Axis[0], 32668);
+}
+
+// Records what the platform delivers; hooks let a test act inside a handler.
+class TRecorder : public IWindowEvents {
+ public:
+  std::vector<std::string> Log;
+  std::function<void(uint16_t)> OnKeyUp;
+  std::function<void()> OnClose;
+
+  void KeyUp(uint16_t vk, TShiftState s) override {
+    Log.push_back("key " + std::to_string(vk) + (s.Shift ? " S" : "") + (s.Alt ? " A" : "") +
+                  (s.Ctrl ? " C" : ""));
+    if (OnKeyUp) OnKeyUp(vk);
+  }
+  void MouseMove(int x, int y) override {
+    Log.push_back("move " + std::to_string(x) + " " + std::to_string(y));
+  }
+  void MouseDown(TMouseButton b, int x, int y) override {
+    Log.push_back("down " + Name(b) + " " + std::to_string(x) + " " + std::to_string(y));
+  }
+  void MouseUp(TMouseButton b, int x, int y) override {
+    Log.push_back("up " + Name(b) + " " + std::to_string(x) + " " + std::to_string(y));
+  }
+  void Click() override { Log.push_back("click"); }
+  void CloseRequest() override {
+    Log.push_back("close");
+    if (OnClose) OnClose();
+  }
+  void Activate(bool a) override { Log.push_back(a ? "activate 1" : "activate 0"); }
+  void SysCommand(uint32_t c) override { Log.push_back("sys " + std::to_string(c)); }
+
+ private:
+  static std::string Name(TMouseButton b) {
+    return b == TMouseButton::Left ? "L" : b == TMouseButton::Right ? "R" : "M";
+  }
+};
+
+class SdlLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("GW_NO_MESSAGE_BOXES", "1", 1);
+    P = std::make_unique<TSdlPlatform>(std::string(GW_BUILD_DIR) + "/");
+    App = std::make_unique<TApplication>(*P, P.get());
+    Pump();  // whatever SDL queued while opening the window
+    Events.Log.clear();
+  }
+  void TearDown() override {
+    App.reset();
+    P.reset();
+  }
+  void Pump() { P->Step(*App, Events, 0); }
+  void Key(Uint32 type, SDL_Scancode sc, SDL_Keycode key, Uint16 mod = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  }
+  void Window(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = id;
+    e.window.windowID = SDL_GetWindowID(P->Window());
+    SDL_PushEvent(&e);
+  }
+  void Button(Uint32 type, Uint8 button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+  std::vector<int> HeldKeys() {
+    uint8_t keys[256];
+    P->GetKeyboardState(keys);
+    std::vector<int> held;
+    for (int i = 0; i < 256; ++i)
+      if (keys[i] & 0x80) held.push_back(i);
+    return held;
+  }
+
+  std::unique_ptr<TSdlPlatform> P;
+  std::unique_ptr<TApplication> App;
+  TRecorder Events;
+};
+
+TEST_F(SdlLoop, KeyStateFollowsInjectedEventsAndClearsOnFocusLoss) {
+  Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  Key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
+  Key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT);
+  Key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT);  // auto-repeat changes nothing
+  Pump();
+  EXPECT_TRUE(P->IsForeground());
+  EXPECT_EQ(HeldKeys(), (std::vector<int>{16, 65}));
+
+  // Two keys share the Shift code: it stays held until both are up.
+  Key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_SHIFT);
+  Key(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_RSHIFT);
+  Key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a, KMOD_RSHIFT);
+  Key(SDL_KEYDOWN, SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_RSHIFT);
+  Key(SDL_KEYUP, SDL_SCANCODE_MUTE, SDLK_MUTE, KMOD_RSHIFT);  // no code: not delivered
+  Pump();
+  EXPECT_EQ(HeldKeys(), (std::vector<int>{16, 104}));
+
+  Window(SDL_WINDOWEVENT_FOCUS_LOST);
+  Pump();
+  EXPECT_TRUE(HeldKeys().empty());
+  EXPECT_FALSE(P->IsForeground());
+  EXPECT_FALSE(App->Active());
+  EXPECT_EQ(Events.Log,
+            (std::vector<std::string>{"activate 1", "key 16 S", "key 65 S", "activate 0"}));
+}
+
+TEST_F(SdlLoop, PostedReleasesFollowTheirHandlerInOrderWithTheShiftOfThatMoment) {
+  Events.OnKeyUp = [&](uint16_t vk) {
+    if (vk == 13) {
+      P->PostKeyUp(39);
+      P->PostKeyUp(37);
+      Events.Log.push_back("end 13");
+    } else if (vk == 39) {
+      P->PostKeyUp(38);
+      Key(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 0);  // arrives after the posted ones
+    }
+  };
+  Key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
+  Key(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LSHIFT | KMOD_LALT);
+  Key(SDL_KEYUP, SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_LSHIFT);
+  Pump();
+  Pump();
+  EXPECT_EQ(Events.Log, (std::vector<std::string>{"key 13 S A", "end 13", "key 39 S", "key 37 S",
+                                                  "key 38 S", "key 40 S", "key 16"}));
+}
+
+TEST_F(SdlLoop, MouseButtonsClicksWindowCommandsAndClose) {
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.x = 100;
+  m.motion.y = 50;
+  SDL_PushEvent(&m);
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 12, 22);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 5000, -3);  // clamped to the frame, no click
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 900, 20);    // released off the frame: no click
+  Window(SDL_WINDOWEVENT_MAXIMIZED);
+  Window(SDL_WINDOWEVENT_MINIMIZED);
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  SDL_PushEvent(&q);
+  int closes = 0;
+  Events.OnClose = [&] {
+    if (++closes == 2) P->CloseWindow();  // the game says no once, then yes
+  };
+  SDL_PushEvent(&q);
+  EXPECT_EQ(P->Run(*App, Events), 0);
+  EXPECT_EQ(Events.Log, (std::vector<std::string>{"move 100 50", "down L 10 20", "up L 12 22",
+                                                  "click", "up R 799 0", "down L 10 20",
+                                                  "up L 799 20", "sys 61488", "sys 61472", "close",
+                                                  "close"}));
+}
+
+TEST_F(SdlLoop, RunSleepsUntilATimerAndEndsWhenTheWindowCloses) {
+  int fired = 0;
+  uint32_t start = P->NowMs();
+  TTimer t(*App, 30, [&] {
+    ++fired;
+    P->PostKeyUp(80);
+  });
+  Events.OnKeyUp = [&](uint16_t vk) {
+    if (vk == 80) P->CloseWindow();
+    P->PostKeyUp(81);  // never delivered: the loop has ended
+  };
+  t.SetEnabled(true);
+  P->Run(*App, Events);
+  EXPECT_EQ(fired, 1);
+  EXPECT_GE(P->NowMs() - start, 30u);
+  EXPECT_EQ(Events.Log, (std::vector<std::string>{"key 80"}));
+}
+
+TEST_F(SdlLoop, ShellServicesWithoutADesktop) {
+  testing::internal::CaptureStderr();
+  P->MessageBox("Can't load music.", "Gulpwater", TMsgIcon::Error);  // must not block
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Gulpwater: Can't load music.\n");
+  EXPECT_TRUE(P->FileExists(std::string(GW_SOURCE_DIR) + "/CMakeLists.txt"));
+  EXPECT_FALSE(P->FileExists(std::string(GW_SOURCE_DIR) + "/no such file"));
+  EXPECT_FALSE(P->FileExists(GW_SOURCE_DIR));  // a folder is no file
+  TPlatform& p = P->Platform();
+  EXPECT_EQ(p.Display, P.get());
+  EXPECT_NE(p.Text, nullptr);
+  ASSERT_NE(p.Music, nullptr);
+  EXPECT_EQ(p.Music->SongLoadFromFile("Sound/1.xm"), 0u);
+  TJoystickRaw none = P->GetJoystick(0);
+  EXPECT_FALSE(none.Present);
+}
+
+}  // namespace
