@@ -35,6 +35,22 @@ std::string ProgramFolder() {
   return dir;
 }
 
+// True when the renderer draws with an OpenGL that runs on the processor (Mesa's llvmpipe and
+// friends, as on machines without a graphics card and under a virtual display).
+bool RendersOnSoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using TGetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<TGetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  const char* name = reinterpret_cast<const char*>(getString(0x1F01));  // GL_RENDERER
+  if (name == nullptr) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
+
 // The full path of a program found on PATH, or "".
 std::string FindOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -71,7 +87,16 @@ TSdlPlatform::TSdlPlatform(const std::string& programDir) {
     throw Exception(msg);
   }
   FRenderer = SDL_CreateRenderer(FWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (FRenderer == nullptr) FRenderer = SDL_CreateRenderer(FWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (FRenderer != nullptr && RendersOnSoftwareGl(FRenderer)) {
+    // Without a graphics card, OpenGL is emulated on the processor and costs several times what a
+    // plain copy to the X server does (measured: a fifth of a core against a few per cent).
+    SDL_DestroyRenderer(FRenderer);
+    FRenderer = nullptr;
+  }
+  if (FRenderer == nullptr) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    FRenderer = SDL_CreateRenderer(FWindow, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (FRenderer == nullptr) FRenderer = SDL_CreateRenderer(FWindow, -1, 0);
   if (FRenderer == nullptr) {
     std::string msg = std::string("Cannot draw in the window: ") + SDL_GetError();
@@ -317,6 +342,10 @@ void TSdlPlatform::Present(const TDirectDrawSurface& frame) {
   if (SDL_GetRendererOutputSize(FRenderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
   TLetterbox box = FitFrame(ow, oh, frame.Width(), frame.Height());
   SDL_Rect dst{box.X, box.Y, box.W, box.H};
+  // Smooth scaling in full screen; an exact copy (and much less work for a software GL) at 1:1.
+  SDL_SetTextureScaleMode(FTexture, box.W == frame.Width() && box.H == frame.Height()
+                                        ? SDL_ScaleModeNearest
+                                        : SDL_ScaleModeLinear);
   SDL_SetRenderDrawColor(FRenderer, 0, 0, 0, 255);
   SDL_RenderClear(FRenderer);
   SDL_RenderCopy(FRenderer, FTexture, nullptr, &dst);
