@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Real-window smoke test: starts the game under a virtual X display with a window manager, checks
+# that the menu is drawn, that a close request asks before quitting, and that YES ends the program
+# cleanly with its settings written. Exit 77 (skipped) when the game's archives are not built.
+#   smoke_xvfb.sh GAME_EXECUTABLE RUNTIME_DIR
+set -euo pipefail
+exe=$(readlink -f "$1")
+runtime=$(readlink -f "$2")
+
+if [ ! -f "$runtime/Data/MData.dxg" ]; then
+  echo "skipped: $runtime/Data/MData.dxg is not there (build with the assets)"
+  exit 77
+fi
+for tool in xvfb-run openbox xdotool wmctrl import convert; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh)"; exit 1; }
+done
+
+# A private copy of the program folder, so Config.cfg starts fresh and the build stays untouched.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$exe" "$work/"
+for d in Data Sound Fonts; do
+  [ -d "$runtime/$d" ] && cp -r "$runtime/$d" "$work/"
+done
+
+cat >"$work/inside.sh" <<'INNER'
+#!/usr/bin/env bash
+# Runs inside the virtual display.
+set -uo pipefail
+work=$1
+game=$2
+fail() { echo "FAIL: $*"; cat "$work/game.log" 2>/dev/null; kill -KILL "$pid" 2>/dev/null; exit 1; }
+
+openbox >/dev/null 2>&1 &
+sleep 0.5
+xdotool mousemove 0 0  # keep the pointer off the menu buttons
+cd "$work"
+GW_NO_MESSAGE_BOXES=1 SDL_AUDIODRIVER=dummy "$work/$game" >"$work/game.log" 2>&1 &
+pid=$!
+
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --name '^Gulpwater$' 2>/dev/null | head -1) && [ -n "$win" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no window named Gulpwater"
+sleep 3  # start-up switches to full screen (fresh settings) and draws a few frames
+
+import -window root "$work/menu.png"
+mean=$(convert "$work/menu.png" -colorspace gray -format '%[fx:mean]' info:)
+colours=$(convert "$work/menu.png" -format '%k' info:)
+echo "menu screenshot: mean brightness $mean, $colours colours"
+awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "the screen is black"
+[ "$colours" -gt 200 ] || fail "the screen shows no picture ($colours colours)"
+
+wmctrl -c Gulpwater || fail "wmctrl could not ask the window to close"
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the game quit on a close request without asking"
+import -window root "$work/exit.png"
+changed=$(compare -metric AE -fuzz 5% "$work/menu.png" "$work/exit.png" null: 2>&1 || true)
+echo "pixels changed by the close request: $changed"
+awk -v c="$changed" 'BEGIN { exit !(c + 0 > 2000) }' || fail "no question appeared after the close request"
+
+xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
+xdotool key y
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the game did not end after YES"
+wait "$pid"
+rc=$?
+[ "$rc" -eq 0 ] || fail "the game ended with status $rc"
+exit 0
+INNER
+chmod +x "$work/inside.sh"
+
+status=0
+timeout -s KILL 90 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$work" "$(basename "$exe")" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "FAIL: the run under the virtual display ended with status $status"
+  exit 1
+fi
+size=$(stat -c %s "$work/Config.cfg" 2>/dev/null || echo missing)
+[ "$size" = 184 ] || { echo "FAIL: Config.cfg is $size bytes, not 184"; exit 1; }
+echo "PASS: menu drawn, close asked, YES ended the game, Config.cfg written"
