@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t kKey = 0x00FF00FF;
 
-// A frame-sized destination with some texture, so nothing is trivially compressible.
+// The frame-sized back surface every benchmark draws on.
 TDirectDrawSurface& Frame() {
   static TDirectDrawSurface frame(800, 600);
   return frame;

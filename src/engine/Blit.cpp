@@ -25,8 +25,7 @@
 
 namespace {
 
-// ----- pixel kernels
-// ------------------------------------------------------------------------------
+// ----- pixel kernels -----
 
 // Rounded (s * a + d * (255 - a)) / 255 for each of the four bytes; a in 0..255.
 inline uint32_t MixPixel(uint32_t s, uint32_t d, uint32_t a) {
@@ -75,8 +74,7 @@ inline __m128i Gather4(const uint32_t* row, const int32_t* xs) {
 }
 #endif
 
-// ----- row spans
-// ----------------------------------------------------------------------------------
+// ----- row spans -----
 
 void CopyRowKeyed(uint32_t* d, const uint32_t* s, int n, uint32_t key) {
   int i = 0;
@@ -138,8 +136,7 @@ void BlendRow(uint32_t* d, const uint32_t* row, const int32_t* xs, int n, uint32
   }
 }
 
-// ----- clipping
-// -----------------------------------------------------------------------------------
+// ----- clipping -----
 
 // The intersection of sr with the source surface, or false when empty.
 bool ClipToSource(const TDirectDrawSurface& src, const TRect& sr, TRect& out) {
