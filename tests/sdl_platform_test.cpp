@@ -2,13 +2,21 @@
 // events through the real loop (dummy video driver), and the letterbox arithmetic.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/Application.h"
 #include "engine/sdl/SdlInputMap.h"
+#include "engine/sdl/SdlMain.h"
 #include "engine/sdl/SdlPlatform.h"
 
 namespace {
@@ -335,10 +343,87 @@ TEST_F(SdlLoop, ShellServicesWithoutADesktop) {
   TPlatform& p = P->Platform();
   EXPECT_EQ(p.Display, P.get());
   EXPECT_NE(p.Text, nullptr);
+  EXPECT_NE(p.Sound, nullptr);  // the dummy audio driver is a device
   ASSERT_NE(p.Music, nullptr);
   EXPECT_EQ(p.Music->SongLoadFromFile("Sound/1.xm"), 0u);
   TJoystickRaw none = P->GetJoystick(0);
   EXPECT_FALSE(none.Present);
+}
+
+TEST_F(SdlLoop, OpenUrlStartsTheOpenerDetachedWithTheTargetAsOneArgument) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("gw_open_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  {
+    // Each call leaves its arguments, one a line, in a file of its own.
+    std::ofstream opener(dir / "xdg-open");
+    opener << "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > " << dir.string()
+           << "/tmp.$$\nmv " << dir.string() << "/tmp.$$ " << dir.string() << "/seen.$$\n";
+  }
+  fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+  P->OpenURL("http://example.invalid/a b;$(touch x)");
+  P->OpenURL("-play.url");
+  setenv("PATH", oldPath.c_str(), 1);
+  std::string text;
+  for (int i = 0; i < 300; ++i) {
+    std::vector<fs::path> seen;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().rfind("seen.", 0) == 0) seen.push_back(e.path());
+    if (seen.size() == 2) {
+      for (const auto& f : seen) {
+        std::ifstream in(f);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        text += ss.str();
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_NE(text.find("[http://example.invalid/a b;$(touch x)]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[./-play.url]\n"), std::string::npos) << text;
+  fs::remove_all(dir);
+}
+
+TEST(SdlMain, RunsTheGameUntilItClosesThenTheAfterLoopWork) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  struct TGame : TRecorder {
+    bool* Destroyed = nullptr;
+    ~TGame() override { *Destroyed = true; }
+  };
+  bool destroyed = false, afterLoopRan = false, textDuringRun = false;
+  int rc = RunSdlApplication(
+      [&](TPlatform& p, TApplication&) {
+        auto g = std::make_unique<TGame>();
+        g->Destroyed = &destroyed;
+        g->OnClose = [&p, &textDuringRun] {
+          textDuringRun = TDirectDrawSurface::TextRenderer == p.Text && p.Text != nullptr;
+          p.Shell->CloseWindow();
+        };
+        SDL_Event q{};
+        q.type = SDL_QUIT;
+        SDL_PushEvent(&q);
+        return g;
+      },
+      [&](TPlatform& p) {
+        EXPECT_TRUE(destroyed);       // the game is gone ...
+        EXPECT_NE(p.Shell, nullptr);  // ... the platform is not
+        afterLoopRan = true;
+      });
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(afterLoopRan);
+  EXPECT_TRUE(textDuringRun);
+  EXPECT_EQ(TDirectDrawSurface::TextRenderer, nullptr);
+
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  testing::internal::CaptureStderr();
+  auto noGame = [](TPlatform&, TApplication&) { return std::unique_ptr<IWindowEvents>(); };
+  EXPECT_EQ(RunSdlApplication(noGame), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot start the display"), std::string::npos);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
 }  // namespace

@@ -13,19 +13,12 @@
 #include <cstring>
 
 #include "engine/Errors.h"
+#include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/text/SdlTextRenderer.h"
 
 namespace {
 
 constexpr uint32_t KSysCommandMaximize = 0xF030, KSysCommandMinimize = 0xF020;
-
-// Until the music library is wired in: every module fails to load, so the game runs without music.
-class TNoMusic : public IMusicPlayer {
- public:
-  uintptr_t SongLoadFromFile(const std::string&) override { return 0; }
-  void SongPlay(uintptr_t) override {}
-  void SongStop(uintptr_t) override {}
-};
 
 std::string ProgramFolder() {
   char* base = SDL_GetBasePath();
@@ -113,14 +106,15 @@ TSdlPlatform::TSdlPlatform(const std::string& programDir) {
 
   FPlatform.ProgramDir = programDir.empty() ? ProgramFolder() : programDir;
   FText = std::make_unique<TSdlTextRenderer>(FPlatform.ProgramDir);
-  FMusic = std::make_unique<TNoMusic>();
+  // Without a sound card the game runs silent (Sound stays nullptr); music still loads.
+  FSound = std::make_unique<TSdlSound>();
   FPlatform.Display = this;
   FPlatform.Clock = this;
   FPlatform.Shell = this;
   FPlatform.Input = this;
   FPlatform.Text = FText.get();
-  FPlatform.Music = FMusic.get();
-  FPlatform.Sound = nullptr;
+  FPlatform.Music = FSound->MusicPlayer();
+  FPlatform.Sound = FSound->SoundDevice();
 }
 
 TSdlPlatform::~TSdlPlatform() {
@@ -131,6 +125,7 @@ TSdlPlatform::~TSdlPlatform() {
       SDL_JoystickClose(p.Joystick);
   }
   FText.reset();
+  FSound.reset();
   if (FTexture) SDL_DestroyTexture(FTexture);
   if (FRenderer) SDL_DestroyRenderer(FRenderer);
   if (FWindow) SDL_DestroyWindow(FWindow);

@@ -14,6 +14,7 @@
 #include "engine/Platform.h"
 #include "engine/sdl/SdlInputMap.h"
 
+class TSdlSound;
 class TSdlTextRenderer;
 
 // Owns SDL's video, event and joystick subsystems, the "Gulpwater" window and its renderer, and
@@ -88,7 +89,7 @@ class TSdlPlatform final : public IDisplay, public IClock, public IShell, public
 
   TPlatform FPlatform;
   std::unique_ptr<TSdlTextRenderer> FText;
-  std::unique_ptr<IMusicPlayer> FMusic;
+  std::unique_ptr<TSdlSound> FSound;
   SDL_Window* FWindow = nullptr;
   SDL_Renderer* FRenderer = nullptr;
   SDL_Texture* FTexture = nullptr;
