@@ -1,0 +1,13 @@
+# The asset checks look at what the build generated; without generated pictures they are disabled.
+if(TARGET assets_test)
+  set_tests_properties(assets_test PROPERTIES LABELS assets)
+  if(TARGET gw_art)
+    add_dependencies(assets_test gw_art)
+    target_compile_definitions(assets_test PRIVATE GW_ART_DIR="${CMAKE_BINARY_DIR}/art")
+    if(TARGET dxg)
+      target_compile_definitions(assets_test PRIVATE GW_HAVE_ARCHIVES=1)
+    endif()
+  else()
+    set_tests_properties(assets_test PROPERTIES DISABLED TRUE)
+  endif()
+endif()
