@@ -122,8 +122,10 @@ TEffect Parse(const std::string& path) {
       for (size_t i = 0; i < args.size(); ++i) layer->Harmonics.push_back(num(i));
     } else if (key == "start") {
       needLayer()->Start = num(0);
+      if (layer->Start < 0 || layer->Start > 10) Fail(where, "start must be 0..10 s");
     } else if (key == "length") {
       needLayer()->Length = num(0);
+      if (layer->Length <= 0 || layer->Length > 10) Fail(where, "length must be above 0 and at most 10 s");
     } else if (key == "pitch") {
       needLayer()->Pitch0 = num(0);
       layer->Pitch1 = args.size() > 1 ? num(1) : layer->Pitch0;
@@ -140,16 +142,23 @@ TEffect Parse(const std::string& path) {
       layer->Decay = num(1);
       layer->Sustain = num(2);
       layer->Release = num(3);
+      if (layer->Attack < 0 || layer->Decay < 0 || layer->Release < 0 || layer->Sustain < 0 || layer->Sustain > 1)
+        Fail(where, "env times must not be negative and the sustain level is 0..1");
     } else if (key == "level") {
       needLayer()->LevelDb = num(0);
     } else if (key == "lowpass") {
       needLayer()->Lowpass0 = num(0);
       layer->Lowpass1 = args.size() > 1 ? num(1) : layer->Lowpass0;
+      if (layer->Lowpass0 <= 0 || layer->Lowpass1 <= 0) Fail(where, "low-pass cutoffs must be positive");
     } else if (key == "highpass") {
       needLayer()->Highpass = num(0);
+      if (layer->Highpass < 0) Fail(where, "high-pass cutoff must not be negative");
     } else if (key == "formants") {
       needLayer()->Formants.clear();
-      for (size_t i = 0; i < args.size(); ++i) layer->Formants.push_back(num(i));
+      for (size_t i = 0; i < args.size(); ++i) {
+        layer->Formants.push_back(num(i));
+        if (layer->Formants.back() <= 0 || layer->Formants.back() >= 11000) Fail(where, "formants are 0..11000 Hz");
+      }
     } else if (key == "notes") {
       needLayer()->Notes.clear();
       for (const std::string& a : args) {
@@ -157,7 +166,7 @@ TEffect Parse(const std::string& path) {
         if (slash == std::string::npos) Fail(where, "note needs /duration: '" + a + "'");
         std::string n = a.substr(0, slash);
         double dur = std::strtod(a.c_str() + slash + 1, nullptr);
-        if (dur <= 0) Fail(where, "bad duration in '" + a + "'");
+        if (!(dur > 0 && dur <= 10)) Fail(where, "bad duration in '" + a + "'");
         layer->Notes.emplace_back(n == "-" ? 0.0 : NoteFrequency(n, where), dur);
       }
     } else {
@@ -335,7 +344,13 @@ int main(int argc, char** argv) {
       std::string base = in.substr(in.find_last_of('/') + 1);
       base = base.substr(0, base.find_last_of('.'));
       TEffect fx = Parse(in);
-      WriteWav(std::string(argv[1]) + "/" + base + ".wav", Render(fx), fx.Rate);
+      std::vector<int16_t> pcm;
+      try {
+        pcm = Render(fx);
+      } catch (const std::exception& e) {
+        Fail(in, e.what());
+      }
+      WriteWav(std::string(argv[1]) + "/" + base + ".wav", pcm, fx.Rate);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sfxgen: %s\n", e.what());

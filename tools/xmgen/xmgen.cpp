@@ -145,6 +145,10 @@ void ParseInstrumentLine(TInstrument& ins, const std::string& key, const std::ve
     if (i >= a.size()) Fail(where, "'" + key + "' needs more values");
     return ToNumber(a[i], where);
   };
+  auto addPart = [&](const TOneShotPart& p) {
+    if (!(p.Decay > 0) || p.A < 0 || p.B < 0 || p.C < 0) Fail(where, "decay times must be positive, frequencies not negative");
+    ins.Parts.push_back(p);
+  };
   if (key == "wave") {
     ins.Wave = a.empty() ? "" : a[0];
     if (ins.Wave != "sine" && ins.Wave != "triangle" && ins.Wave != "square" && ins.Wave != "saw" &&
@@ -169,11 +173,11 @@ void ParseInstrumentLine(TInstrument& ins, const std::string& key, const std::ve
     ins.Length = num(0);
     if (ins.Length <= 0 || ins.Length > 4) Fail(where, "oneshot length must be 0..4 s");
   } else if (key == "partial") {
-    ins.Parts.push_back({TOneShotPart::Partial, num(0), 0, num(1), num(2), 0});
+    addPart({TOneShotPart::Partial, num(0), 0, num(1), num(2), 0});
   } else if (key == "sweep") {
-    ins.Parts.push_back({TOneShotPart::Sweep, num(0), num(1), num(2), num(3), num(4)});
+    addPart({TOneShotPart::Sweep, num(0), num(1), num(2), num(3), num(4)});
   } else if (key == "noise") {
-    ins.Parts.push_back({TOneShotPart::Noise, num(2), num(3), num(0), num(1), 0});
+    addPart({TOneShotPart::Noise, num(2), num(3), num(0), num(1), 0});
   } else if (key == "volume") {
     ins.Volume = static_cast<int>(num(0));
     if (ins.Volume < 0 || ins.Volume > 64) Fail(where, "volume must be 0..64");
@@ -312,6 +316,7 @@ void PlaceTrack(TSong& song, const TSong::TTrackLine& t) {
     int transpose = 0, repeat = 1;
     if (auto star = name.find('*'); star != std::string::npos) {
       repeat = static_cast<int>(ToNumber(name.substr(star + 1), t.Where));
+      if (repeat < 1 || repeat > 256) Fail(t.Where, "repeat count must be 1..256");
       name.erase(star);
     }
     if (auto sign = name.find_first_of("+-"); sign != std::string::npos) {
@@ -600,7 +605,11 @@ int main(int argc, char** argv) {
     for (const auto& t : song.Tracks) PlaceTrack(song, t);
     for (TInstrument& ins : song.Instruments) {
       if (ins.OneShot && ins.Parts.empty()) Fail(ins.Name, "a oneshot needs partial, sweep or noise lines");
-      ins.OneShot ? RenderOneShot(ins) : RenderTone(ins);
+      try {
+        ins.OneShot ? RenderOneShot(ins) : RenderTone(ins);
+      } catch (const std::exception& e) {
+        Fail("instrument " + ins.Name, e.what());
+      }
     }
     std::vector<uint8_t> bytes = WriteXm(song);
     std::ofstream f(argv[2], std::ios::binary);
