@@ -298,3 +298,34 @@ TEST(Assets, CleanColourKeyEdges) {
       }
     }
 }
+
+#ifdef GW_HAVE_ARCHIVES
+#include "engine/Pictures.h"
+
+// The packed archives carry every picture as generated: names, pattern sizes, key, class and pixels.
+TEST(Assets, ArchivesHoldThePicturesAsGenerated) {
+  const std::pair<const char*, const TArchive*> archives[] = {{"/Data/MData.dxg", &Menu()},
+                                                              {"/Data/GData.dxg", &Game()}};
+  for (auto& [file, generated] : archives) {
+    TPictureCollection c;
+    c.LoadFromFile(std::string(GW_BUILD_DIR) + file);
+    EXPECT_EQ(size_t(c.Count()), generated->size()) << file;
+    for (auto& [n, it] : *generated) {
+      auto& item = c.Find(n);
+      EXPECT_EQ(item.PatternWidth, it.PatternWidth) << n;
+      EXPECT_EQ(item.PatternHeight, it.PatternHeight) << n;
+      EXPECT_EQ(item.Transparent, it.Transparent) << n;
+      if (it.Transparent) {
+        EXPECT_EQ(item.TransparentColor(), 0x00FF00FFu) << n;
+      }
+      EXPECT_EQ(item.Picture.ClassName, it.Class) << n;
+      EXPECT_EQ(item.Picture.Width, it.Width) << n;
+      EXPECT_EQ(item.Picture.Height, it.Height) << n;
+      EXPECT_EQ(item.PatternCount(), it.Patterns()) << n;
+      if (it.Class != "TJPEGImage") {
+        EXPECT_TRUE(item.Picture.Pixels == it.Pixels) << n << " pixels changed";
+      }
+    }
+  }
+}
+#endif

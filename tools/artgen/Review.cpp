@@ -70,7 +70,7 @@ void ContactSheet(const TArtOutput& out, const std::string& path) {
     for (auto& it : out.Items()) {
       int n = it.PatternCount();
       int div = it.CellWidth() >= 700 ? 2 : 1;
-      double w = n * (it.CellWidth() / div + 6) + 4;
+      double w = std::max(n * (it.CellWidth() / div + 6) + 4.0, 90.0 + 7.0 * it.Name.size());
       double h = it.CellHeight() / div + 26;
       if (x + w > sheetW - 10 && x > 10) {
         x = 10;
@@ -80,7 +80,7 @@ void ContactSheet(const TArtOutput& out, const std::string& path) {
       if (pass == 1) {
         char label[160];
         std::snprintf(label, sizeof label, "%s  %s %dx%d x%d%s", it.Name.c_str(), it.Class.c_str(),
-                      it.CellWidth(), it.CellHeight(), n, div > 1 ? "  (half size)" : "");
+                      it.CellWidth(), it.CellHeight(), n, div > 1 ? " (half size)" : "");
         DrawText(cr, {TFontId::SansBold, 13, {1, 1, 0.8}}, x, y, label);
         for (int i = 0; i < n; ++i) {
           double px = x + i * (it.CellWidth() / div + 6);

@@ -204,7 +204,7 @@ void Weed(cairo_t* cr, const TArtSection& s, int frame, int frames) {
     std::vector<std::pair<double, double>> left, right, mid;
     for (int i = 0; i <= n; ++i) {
       double t = double(i) / n;
-      double sway = std::sin(phase + b * 1.7 - t * 2.2) * w * 0.13 * t * t;
+      double sway = std::sin(phase + b * 1.7 - t * 2.2) * w * s.Num("sway", 0.16) * t * t;
       double x = baseX + lean * t + sway;
       double y = h - 2 - height * t;
       double half = width / 2 * (1 - 0.85 * t) * (0.8 + 0.2 * std::sin(t * 9 + b));

@@ -254,8 +254,9 @@ void KeyCap(cairo_t* cr, double x, double y, double w, const std::string& label)
   SetRgb(cr, {0.12, 0.2, 0.28});
   cairo_set_line_width(cr, 1.8);
   cairo_stroke(cr);
-  TTextStyle st{TFontId::SansBold, 15, {0.1, 0.16, 0.22}};
-  DrawTextCentred(cr, st, x + w / 2, y + 6, label);
+  bool glyph = label.size() > 1 && static_cast<unsigned char>(label[0]) >= 0x80;  // an arrow sign
+  TTextStyle st{TFontId::SansBold, glyph ? 22.0 : 15.0, {0.1, 0.16, 0.22}};
+  DrawTextCentred(cr, st, x + w / 2, y + (glyph ? 1 : 6), label);
 }
 
 void HelpPage(cairo_t* cr, const TArtSection& s, const TArtOutput& out) {
@@ -296,8 +297,10 @@ void HelpPage(cairo_t* cr, const TArtSection& s, const TArtOutput& out) {
       std::string name;
       int pattern;
       double x, y;
+      int div = 1;
       in >> name >> pattern >> x >> y;
-      BlitPattern(cr, out.Get(name), pattern, x, y, 1);
+      if (!(in >> div)) div = 1;
+      BlitPattern(cr, out.Get(name), pattern, x, y, div);
     } else {
       throw std::runtime_error(s.File + ": unknown help line '" + k + "'");
     }
