@@ -19,6 +19,10 @@ if(GW_BUILD_ASSETS AND TARGET gw_sound)
     GW_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets"
     GW_SFXGEN="$<TARGET_FILE:sfxgen>"
     GW_XMGEN="$<TARGET_FILE:xmgen>")
+  # The packed archive is checked once the archive tool and the wave list are both in the tree.
+  if(TARGET dxg AND EXISTS ${CMAKE_SOURCE_DIR}/src/engine/Waves.cpp)
+    target_compile_definitions(music_assets_test PRIVATE GW_HAVE_SOUND_ARCHIVE=1)
+  endif()
   add_dependencies(music_assets_test gw_sound)
   add_test(NAME music_assets_test COMMAND music_assets_test)
   set_tests_properties(music_assets_test PROPERTIES LABELS assets TIMEOUT 300)

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "engine/Mixer.h"
+#ifdef GW_HAVE_SOUND_ARCHIVE
+#include "engine/Waves.h"
+#endif
 #ifdef GW_HAVE_SDL
 #include "engine/sdl/XmpMusic.h"
 #endif
@@ -163,6 +166,39 @@ TEST(Generators, MakeTheSameBytesAgain) {
   EXPECT_FALSE(fs::exists(dir / "bad.xm"));
   fs::remove_all(dir);
 }
+
+#ifdef GW_HAVE_SOUND_ARCHIVE
+// The packed archive as the game uses it: every sound it names plays through the mixer and ends.
+TEST(SoundArchive, EveryGameSoundPlaysThroughTheMixer) {
+  TWaveCollection list;
+  list.LoadFromFile(std::string(GW_SOUND_DIR) + "/GSnd.dxg");
+  TMixer mixer(44100);
+  list.Initialize(&mixer);
+  list.Restore();
+  for (const char* name : {"Aaaa", "Beep", "Big", "Die", "Ham1", "Ham2", "Ham3", "Over", "Level"}) {
+    SCOPED_TRACE(name);
+    TWaveCollectionItem& item = list.Find(name);
+    EXPECT_FALSE(item.Looped());
+    item.Play(false);
+    ASSERT_EQ(mixer.PlayingCount(), 1);
+    std::vector<int16_t> out(4410 * 2);
+    double peak = 0, sum = 0;
+    size_t count = 0;
+    int blocks = 0;
+    for (; mixer.PlayingCount() > 0 && blocks < 40; ++blocks) {  // at most 4 s
+      mixer.Mix(out.data(), 4410);
+      for (int16_t s : out) {
+        peak = std::max(peak, std::fabs(s / 32768.0));
+        sum += (s / 32768.0) * (s / 32768.0);
+        ++count;
+      }
+    }
+    EXPECT_LT(blocks, 40);
+    EXPECT_LT(peak, 0.9);
+    EXPECT_GT(std::sqrt(sum / count), 0.01);
+  }
+}
+#endif
 
 #ifdef GW_HAVE_SDL
 
