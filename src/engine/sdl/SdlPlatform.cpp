@@ -14,6 +14,7 @@
 
 #include "engine/Errors.h"
 #include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SdlX11.h"
 #include "engine/sdl/text/SdlTextRenderer.h"
 
 namespace {
@@ -71,9 +72,10 @@ TSdlPlatform::TSdlPlatform(const std::string& programDir) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
     throw Exception(std::string("Cannot start the display: ") + SDL_GetError());
+  KeepXErrorsNonFatal();
 
   FWindow = SDL_CreateWindow("Gulpwater", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             FrameWidth, FrameHeight, SDL_WINDOW_SHOWN);
+                             FrameWidth, FrameHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (FWindow == nullptr) {
     std::string msg = std::string("Cannot open the window: ") + SDL_GetError();
     SDL_Quit();
@@ -97,6 +99,9 @@ TSdlPlatform::TSdlPlatform(const std::string& programDir) {
     SDL_Quit();
     throw Exception(msg);
   }
+  // Resizable only so that window managers offer the maximise button (which means full screen);
+  // the window itself keeps its 800 x 600 (see SDL_WINDOWEVENT_SIZE_CHANGED).
+  SDL_SetWindowMinimumSize(FWindow, FrameWidth, FrameHeight);
   SDL_SetRenderDrawColor(FRenderer, 0, 0, 0, 255);
   SDL_RenderClear(FRenderer);
   SDL_RenderPresent(FRenderer);
@@ -128,7 +133,14 @@ TSdlPlatform::~TSdlPlatform() {
   FSound.reset();
   if (FTexture) SDL_DestroyTexture(FTexture);
   if (FRenderer) SDL_DestroyRenderer(FRenderer);
-  if (FWindow) SDL_DestroyWindow(FWindow);
+  if (FWindow) {
+    // SDL wakes its own event wait through a second X connection; the last wake-up may still be
+    // on its way to the window, and a BadWindow for it would end the program with an error at
+    // SDL_Quit, after Xlib's default error handling is back.
+    SDL_HideWindow(FWindow);
+    SyncWithXServer(FWindow);
+    SDL_DestroyWindow(FWindow);
+  }
   SDL_Quit();
 }
 
@@ -274,6 +286,17 @@ void TSdlPlatform::HandleWindowEvent(const SDL_WindowEvent& w) {
     case SDL_WINDOWEVENT_MINIMIZED:
       Deliver([ev] { ev->SysCommand(KSysCommandMinimize); });
       break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      // A window dragged to another size goes back to the frame's size; full screen and the
+      // moment of un-maximising are left alone.
+      Uint32 flags = SDL_GetWindowFlags(FWindow);
+      if (FFullScreen ||
+          (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
+        break;
+      if (w.data1 != FrameWidth || w.data2 != FrameHeight)
+        SDL_SetWindowSize(FWindow, FrameWidth, FrameHeight);
+      break;
+    }
     default:
       break;
   }
@@ -341,6 +364,9 @@ void TSdlPlatform::Present(const TDirectDrawSurface& frame) {
   SDL_SetTextureScaleMode(FTexture, box.W == frame.Width() && box.H == frame.Height()
                                         ? SDL_ScaleModeNearest
                                         : SDL_ScaleModeLinear);
+  // Resizable only so that window managers offer the maximise button (which means full screen);
+  // the window itself keeps its 800 x 600 (see SDL_WINDOWEVENT_SIZE_CHANGED).
+  SDL_SetWindowMinimumSize(FWindow, FrameWidth, FrameHeight);
   SDL_SetRenderDrawColor(FRenderer, 0, 0, 0, 255);
   SDL_RenderClear(FRenderer);
   SDL_RenderCopy(FRenderer, FTexture, nullptr, &dst);
