@@ -73,9 +73,11 @@ class TFishShape {
   std::vector<TPt> Outline_(bool open, TPt* upperTip, TPt* lowerTip, TPt* hinge) const {
     const int n = 80;
     TPt h{X(1) - S.Num("gape", 0.24) * BL, YC + Drop(1) + 0.04 * D};
-    double up = S.Num("jaw_upper", 0.42), down = S.Num("jaw_lower", 0.7);
+    double up = S.Num("jaw_upper", 0.22), down = S.Num("jaw_lower", 0.75);
+    // The lower jaw drops from the mouth corner; the snout lifts a little from further forward.
     auto turn = [&](TPt p, double ang) {
-      double w = SmoothStep(h.first - 0.12 * BL, h.first + 0.04 * BL, p.first);
+      double w = ang < 0 ? SmoothStep(h.first, h.first + 0.14 * BL, p.first)
+                         : SmoothStep(h.first - 0.03 * BL, h.first + 0.05 * BL, p.first);
       double a = ang * w, dx = p.first - h.first, dy = p.second - h.second;
       return TPt{h.first + dx * std::cos(a) - dy * std::sin(a), h.second + dx * std::sin(a) + dy * std::cos(a)};
     };

@@ -104,8 +104,35 @@ void ContactSheet(const TArtOutput& out, const std::string& path) {
 // Screens are composed in Screens.cpp's terms; the review only needs the items and the text layout.
 void ComposeScreens(const TArtOutput& out, const std::string& dir);
 
+// Every fish class at every divisor, shrunk the way the game draws them, to judge sizes by eye.
+void SizeSheet(const TArtOutput& out, const std::string& path) {
+  TArt art(1100, 1320);
+  cairo_t* cr = art.Cr();
+  BlitPattern(cr, out.Get("FonGame1"), 0, 0, 0, 1);
+  BlitPattern(cr, out.Get("FonGame2"), 0, 0, 600, 1);
+  BlitPattern(cr, out.Get("FonGame1"), 0, 800, 0, 1);
+  BlitPattern(cr, out.Get("FonGame2"), 0, 800, 600, 1);
+  BlitPattern(cr, out.Get("FonGame1"), 0, 0, 1200, 1);
+  BlitPattern(cr, out.Get("FonGame1"), 0, 800, 1200, 1);
+  double y = 70;
+  for (int n = 1; n <= 8; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "R%dFish", n);
+    auto& it = out.Get(name);
+    double x = 10, rowH = 0;
+    for (int d = 4; d >= 1; --d) {
+      BlitPattern(cr, it, d == 1 ? 4 : 0, x, y, d);
+      x += it.CellWidth() / d + 10;
+      rowH = std::max(rowH, double(it.CellHeight() / d));
+    }
+    y += rowH + 8;
+  }
+  Save(art.Surface(), path);
+}
+
 void MakeReview(const TArtData&, const TArtOutput& out, const std::string& dir) {
   ContactSheet(out, dir + "/contact-sheet.png");
+  SizeSheet(out, dir + "/fish-sizes.png");
   ComposeScreens(out, dir);
 }
 
