@@ -25,6 +25,71 @@ void Ridge(cairo_t* cr, double base, double amp, double step, uint32_t seed, con
   cairo_close_path(cr);
   SetRgb(cr, c);
   cairo_fill(cr);
+  // Light catches the top of the rocks.
+  cairo_new_path(cr);
+  for (double x = -20; x <= 820; x += step) {
+    double h = amp * (0.35 + 0.65 * Hash01(seed, uint32_t(x + 100)));
+    cairo_line_to(cr, x, base - h + 1.5);
+  }
+  SetRgb(cr, c.Lighter(0.3), 0.6);
+  cairo_set_line_width(cr, 2.5);
+  cairo_stroke(cr);
+}
+
+// A branching coral growing up from (x, y).
+void Coral(cairo_t* cr, double x, double y, double size, double angle, int depth, uint32_t seed, const TRgb& c) {
+  double len = size * (0.55 + 0.3 * Hash01(seed, depth, 1));
+  double ex = x + std::sin(angle) * len, ey = y - std::cos(angle) * len;
+  cairo_new_path(cr);
+  cairo_move_to(cr, x, y);
+  cairo_line_to(cr, ex, ey);
+  SetRgb(cr, c);
+  cairo_set_line_width(cr, std::max(2.5, size * 0.34));
+  cairo_stroke(cr);
+  if (depth == 0) {
+    cairo_new_path(cr);
+    cairo_arc(cr, ex, ey, std::max(1.5, size * 0.16), 0, 2 * M_PI);
+    SetRgb(cr, c.Lighter(0.25));
+    cairo_fill(cr);
+    return;
+  }
+  Coral(cr, ex, ey, size * 0.72, angle - 0.45, depth - 1, seed * 3 + 1, c);
+  Coral(cr, ex, ey, size * 0.72, angle + 0.4, depth - 1, seed * 5 + 2, c);
+}
+
+// A small school of far-off fish, only a shade darker than the water.
+void School(cairo_t* cr, double x, double y, int count, uint32_t seed, const TRgb& c) {
+  for (int i = 0; i < count; ++i) {
+    double fx = x + 90 * Hash01(seed, i, 1), fy = y + 40 * Hash01(seed, i, 2), s = 5 + 3 * Hash01(seed, i, 3);
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_translate(cr, fx, fy);
+    cairo_scale(cr, 1.8, 0.8);
+    cairo_arc(cr, 0, 0, s, 0, 2 * M_PI);
+    cairo_restore(cr);
+    cairo_move_to(cr, fx - s * 1.5, fy);
+    cairo_line_to(cr, fx - s * 2.6, fy - s * 0.9);
+    cairo_line_to(cr, fx - s * 2.6, fy + s * 0.9);
+    cairo_close_path(cr);
+    SetRgb(cr, c, 0.35);
+    cairo_fill(cr);
+  }
+}
+
+void Starfish(cairo_t* cr, double x, double y, double r, double turn, const TRgb& c) {
+  cairo_new_path(cr);
+  for (int k = 0; k < 10; ++k) {
+    double a = turn + k * M_PI / 5, rr = k % 2 ? r * 0.45 : r;
+    double px = x + std::cos(a) * rr, py = y + std::sin(a) * rr * 0.6;
+    if (k == 0) cairo_move_to(cr, px, py);
+    else cairo_line_to(cr, px, py);
+  }
+  cairo_close_path(cr);
+  SetRgb(cr, c);
+  cairo_fill_preserve(cr);
+  SetRgb(cr, c.Darker(0.45));
+  cairo_set_line_width(cr, 1.2);
+  cairo_stroke(cr);
 }
 
 void Hud(cairo_t* cr, const TArtSection& h) {
@@ -119,7 +184,14 @@ void Background(cairo_t* cr, const TArtSection& s, const TArtSection& hud) {
     }
     cairo_restore(cr);
   }
+  School(cr, 90 + 500 * Hash01(seed, 40), 160 + 120 * Hash01(seed, 41), 7, seed, s.Rgb("water_deep"));
+  School(cr, 300 + 400 * Hash01(seed, 42), 300 + 80 * Hash01(seed, 43), 5, seed + 9, s.Rgb("water_deep"));
   Ridge(cr, 545, 60, 26, seed + 2, s.Rgb("near_rocks"));
+  for (int i = 0; i < 5; ++i) {  // corals on the near rocks, tinted by the water
+    TRgb tint = ParseRgb(i % 2 ? "#E07A8A" : "#F0A050").Mix(s.Rgb("water_mid"), 0.35);
+    Coral(cr, 60 + 700 * Hash01(seed, i, 50), 540 + 6 * Hash01(seed, i, 51), 24 + 14 * Hash01(seed, i, 52), 0, 3,
+          seed + i, tint);
+  }
   // Sand floor with ripples, pebbles and shells.
   cairo_new_path(cr);
   cairo_move_to(cr, 0, 600);
@@ -167,6 +239,8 @@ void Background(cairo_t* cr, const TArtSection& s, const TArtSection& hud) {
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
   }
+  Starfish(cr, 140 + 520 * Hash01(seed, 60), 584, 11, 0.3, ParseRgb("#E8743B"));
+  Starfish(cr, 120 + 560 * Hash01(seed, 61), 570, 8, 1.1, ParseRgb("#F2C14E"));
   // Caustic light on the upper water and drifting specks.
   for (int i = 0; i < 90; ++i) {
     double x = 800 * Hash01(seed, i, 20), y = 70 + 470 * Hash01(seed, i, 21), r = 0.8 + 1.6 * Hash01(seed, i, 22);
@@ -194,63 +268,100 @@ void Weed(cairo_t* cr, const TArtSection& s, int frame, int frames) {
   int blades = s.Int("blades");
   std::string style = s.Get("style");
   TRgb c = s.Rgb("colour"), dark = s.Rgb("dark"), line = s.Rgb("outline");
+  double sway = s.Num("sway", 0.16);
   for (int b = 0; b < blades; ++b) {
     double u = blades == 1 ? 0.5 : double(b) / (blades - 1);
-    double baseX = w * (0.3 + 0.4 * u);
-    double height = h * (style == "leafy" ? 0.6 + 0.35 * Hash01(b, 5) : 0.78 + 0.2 * Hash01(b, 6)) - 4;
-    double lean = (u - 0.5) * w * 0.5;
-    double width = style == "kelp" ? w * 0.2 : style == "leafy" ? w * 0.09 : w * 0.16;
-    const int n = 24;
-    std::vector<std::pair<double, double>> left, right, mid;
+    double baseX = w * (0.32 + 0.36 * u);
+    double height = h * (style == "leafy" ? 0.72 + 0.25 * Hash01(b, 5) : 0.8 + 0.18 * Hash01(b, 6)) - 6;
+    double lean = (u - 0.5) * w * (style == "kelp" ? 0.25 : 0.4);
+    double width = style == "kelp" ? w * 0.2 : style == "leafy" ? w * 0.05 : w * 0.15;
+    const int n = 32;
+    // The stem's centre line: fixed at the root, swaying more toward the tip.
+    std::vector<std::pair<double, double>> mid;
     for (int i = 0; i <= n; ++i) {
       double t = double(i) / n;
-      double sway = std::sin(phase + b * 1.7 - t * 2.2) * w * s.Num("sway", 0.16) * t * t;
-      double x = baseX + lean * t + sway;
-      double y = h - 2 - height * t;
-      double half = width / 2 * (1 - 0.85 * t) * (0.8 + 0.2 * std::sin(t * 9 + b));
-      left.push_back({x - half, y});
-      right.push_back({x + half, y});
-      mid.push_back({x, y});
+      double off = std::sin(phase + b * 1.7 - t * 2.4) * w * sway * t * t;
+      double curl = std::sin(t * 3.1 + b) * w * 0.05 * t;
+      mid.push_back({baseX + lean * t + off + curl, h - 2 - height * t});
+    }
+    auto halfAt = [&](int i) {
+      double t = double(i) / n;
+      double ruffle = style == "ribbon" ? 0.82 + 0.18 * std::sin(t * 15 + b * 2 + phase) : 1.0;
+      return width / 2 * (1 - (style == "leafy" ? 0.5 : 0.7) * t) * ruffle;
+    };
+    std::vector<std::pair<double, double>> left, right;
+    for (int i = 0; i <= n; ++i) {
+      int j = std::min(i + 1, n), k = std::max(i - 1, 0);
+      double dx = mid[j].first - mid[k].first, dy = mid[j].second - mid[k].second, len = std::hypot(dx, dy);
+      double nx = -dy / len, ny = dx / len, hw = halfAt(i);
+      left.push_back({mid[i].first + nx * hw, mid[i].second + ny * hw});
+      right.push_back({mid[i].first - nx * hw, mid[i].second - ny * hw});
     }
     cairo_new_path(cr);
     cairo_move_to(cr, left[0].first, left[0].second);
     for (auto& p : left) cairo_line_to(cr, p.first, p.second);
+    auto tip = mid.back();
+    double tr = halfAt(n);
+    cairo_arc_negative(cr, tip.first, tip.second, std::max(tr, 1.0), M_PI, 0);  // a rounded tip
     for (auto it = right.rbegin(); it != right.rend(); ++it) cairo_line_to(cr, it->first, it->second);
     cairo_close_path(cr);
-    cairo_pattern_t* g = cairo_pattern_create_linear(baseX - width, 0, baseX + width, 0);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, h, 0, h - height);
     AddStop(g, 0, dark);
-    AddStop(g, 0.5, c);
-    AddStop(g, 1, dark);
+    AddStop(g, 0.6, c);
+    AddStop(g, 1, c.Lighter(0.25));
     cairo_set_source(cr, g);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(g);
     SetRgb(cr, line);
-    cairo_set_line_width(cr, 2.2);
+    cairo_set_line_width(cr, 2.0);
     cairo_stroke(cr);
-    cairo_new_path(cr);
-    cairo_move_to(cr, mid[0].first, mid[0].second);
-    for (auto& p : mid) cairo_line_to(cr, p.first, p.second);
-    SetRgb(cr, c.Lighter(0.35), 0.8);
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
-    if (style != "ribbon") {  // leaves or floats along the stem
-      for (int i = 4; i < n; i += style == "kelp" ? 5 : 3) {
+    if (style != "leafy") {
+      cairo_new_path(cr);
+      cairo_move_to(cr, mid[0].first, mid[0].second);
+      for (int i = 0; i < n - 2; ++i) cairo_line_to(cr, mid[i].first, mid[i].second);
+      SetRgb(cr, c.Lighter(0.4), 0.75);
+      cairo_set_line_width(cr, 1.2);
+      cairo_stroke(cr);
+    }
+    if (style == "leafy") {  // narrow leaves along the stem, pointing upward on alternate sides
+      for (int i = 5; i <= n; i += 3) {
         double side = (i / 3) % 2 ? 1 : -1;
         auto p = mid[i];
+        double t = double(i) / n, len = w * (0.2 - 0.08 * t);
+        cairo_save(cr);
+        cairo_translate(cr, p.first, p.second);
+        cairo_rotate(cr, -M_PI / 2 + side * (0.7 + 0.12 * std::sin(phase + i)));
         cairo_new_path(cr);
-        if (style == "kelp") {
-          cairo_arc(cr, p.first + side * width * 0.55, p.second, width * 0.28, 0, 2 * M_PI);
-          SetRgb(cr, c.Lighter(0.25));
-        } else {
-          cairo_save(cr);
-          cairo_translate(cr, p.first, p.second);
-          cairo_rotate(cr, side * 0.9 + 0.2 * std::sin(phase + i));
-          cairo_scale(cr, 1, 0.4);
-          cairo_arc(cr, 0, -w * 0.1, w * 0.1, 0, 2 * M_PI);
-          cairo_restore(cr);
-          SetRgb(cr, c);
-        }
+        cairo_move_to(cr, 0, 0);
+        cairo_curve_to(cr, len * 0.3, -len * 0.22, len * 0.8, -len * 0.16, len, 0);
+        cairo_curve_to(cr, len * 0.8, len * 0.16, len * 0.3, len * 0.22, 0, 0);
+        cairo_restore(cr);
+        SetRgb(cr, c.Mix(dark, 0.25 * Hash01(b, i)));
         cairo_fill_preserve(cr);
+        SetRgb(cr, line);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+      }
+    }
+    if (style == "kelp") {  // gas floats on short stalks
+      for (int i = 6; i < n; i += 6) {
+        double side = (i / 6) % 2 ? 1 : -1;
+        auto p = mid[i];
+        double r = width * 0.22, px = p.first + side * (halfAt(i) + r * 1.3), py = p.second - r * 0.5;
+        cairo_new_path(cr);
+        cairo_move_to(cr, p.first + side * halfAt(i) * 0.8, p.second);
+        cairo_line_to(cr, px, py);
+        SetRgb(cr, line);
+        cairo_set_line_width(cr, 2.2);
+        cairo_stroke(cr);
+        cairo_new_path(cr);
+        cairo_arc(cr, px, py, r, 0, 2 * M_PI);
+        cairo_pattern_t* fg = cairo_pattern_create_radial(px - r * 0.4, py - r * 0.4, 0.5, px, py, r);
+        AddStop(fg, 0, c.Lighter(0.6));
+        AddStop(fg, 1, c);
+        cairo_set_source(cr, fg);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(fg);
         SetRgb(cr, line);
         cairo_set_line_width(cr, 1.6);
         cairo_stroke(cr);
