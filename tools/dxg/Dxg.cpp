@@ -1,0 +1,148 @@
+// dxg: the archive tool. Packs picture and wave archives from a manifest, lists their items as
+// JSON lines, looks names up the way the game does and unpacks every item to plain files.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "Manifest.h"
+#include "engine/Archive.h"
+#include "engine/Errors.h"
+#include "engine/ImageFile.h"
+#include "engine/Pictures.h"
+#include "engine/Waves.h"
+
+namespace {
+
+const char* const KUsage =
+    "usage: dxg list FILE           one JSON line per item\n"
+    "       dxg find FILE NAME      the index the game's lookup returns\n"
+    "       dxg export FILE DIR     every picture as DIR/NNN.ppm, every wave as DIR/NNN.wav\n"
+    "       dxg pack MANIFEST OUT   write an archive described by a manifest\n";
+
+std::string Json(const std::string& s) {
+  std::string r = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': r += "\\\""; break;
+      case '\\': r += "\\\\"; break;
+      case '\n': r += "\\n"; break;
+      case '\r': r += "\\r"; break;
+      case '\t': r += "\\t"; break;
+      default:
+        if (c < 0x20) r += Format("\\u%04x", c);
+        else r += static_cast<char>(c);
+    }
+  }
+  return r + "\"";
+}
+
+const char* Bool(bool b) { return b ? "true" : "false"; }
+
+// Wave archives are told from picture archives by the properties their items carry.
+bool IsWaveArchive(const std::vector<uint8_t>& bytes) {
+  TArchiveObject root = ReadArchive(bytes);
+  for (const auto& prop : root.Properties) {
+    if (prop.Name != "List") continue;
+    for (const auto& item : prop.Value.Items)
+      for (const auto& p : item.Properties) {
+        if (p.Name == "Wave.WAVE" || p.Name == "Looped" || p.Name == "MaxPlayingCount") return true;
+        if (p.Name == "Picture.Data" || p.Name.rfind("Pattern", 0) == 0 || p.Name.rfind("Skip", 0) == 0 ||
+            p.Name.rfind("Transparent", 0) == 0 || p.Name == "SystemMemory")
+          return false;
+      }
+  }
+  return root.ClassName == "TDXWaveList";
+}
+
+int List(const std::string& file) {
+  std::vector<uint8_t> bytes = ReadFileBytes(file);
+  if (IsWaveArchive(bytes)) {
+    TWaveCollection waves;
+    waves.LoadFromStream(bytes);
+    for (int i = 0; i < waves.Count(); ++i) {
+      TWaveCollectionItem& w = waves.Items(i);
+      std::printf("{\"index\":%d,\"name\":%s,\"class\":\"wave\",\"formatBytes\":%zu,\"dataBytes\":%zu,"
+                  "\"looped\":%s,\"maxPlayingCount\":%d}\n",
+                  i, Json(w.Name()).c_str(), w.Wave.Format.size(), w.Wave.Data->size(), Bool(w.Looped()),
+                  w.MaxPlayingCount());
+    }
+    return 0;
+  }
+  TPictureCollection pictures;
+  pictures.LoadFromStream(bytes);
+  for (int i = 0; i < pictures.Count(); ++i) {
+    TPictureCollectionItem& p = pictures.Items(i);
+    std::printf("{\"index\":%d,\"name\":%s,\"class\":%s,\"width\":%d,\"height\":%d,\"patternWidth\":%d,"
+                "\"patternHeight\":%d,\"skipWidth\":%d,\"skipHeight\":%d,\"patternCount\":%d,"
+                "\"transparent\":%s,\"transparentColor\":%u,\"systemMemory\":%s,\"pictureWidth\":%d,"
+                "\"pictureHeight\":%d,\"bitCount\":%d}\n",
+                i, Json(p.Name()).c_str(), Json(p.Picture.ClassName).c_str(), p.Width(), p.Height(),
+                p.PatternWidth, p.PatternHeight, p.SkipWidth, p.SkipHeight, p.PatternCount(), Bool(p.Transparent),
+                p.TransparentColor(), Bool(p.SystemMemory), p.Picture.Width, p.Picture.Height, p.Picture.BitCount);
+  }
+  return 0;
+}
+
+int Find(const std::string& file, const std::string& name) {
+  std::vector<uint8_t> bytes = ReadFileBytes(file);
+  if (IsWaveArchive(bytes)) {
+    TWaveCollection waves;
+    waves.LoadFromStream(bytes);
+    TWaveCollectionItem* found = &waves.Find(name);
+    for (int i = 0; i < waves.Count(); ++i)
+      if (&waves.Items(i) == found) std::printf("%d\n", i);
+    return 0;
+  }
+  TPictureCollection pictures;
+  pictures.LoadFromStream(bytes);
+  std::printf("%d\n", pictures.Find(name).Index());
+  return 0;
+}
+
+int Export(const std::string& file, const std::string& dir) {
+  std::vector<uint8_t> bytes = ReadFileBytes(file);
+  std::filesystem::create_directories(dir);
+  if (IsWaveArchive(bytes)) {
+    TWaveCollection waves;
+    waves.LoadFromStream(bytes);
+    for (int i = 0; i < waves.Count(); ++i)
+      WriteFileBytes(Format("%s/%03d.wav", dir.c_str(), i), waves.Items(i).Wave.SaveToBytes());
+    return 0;
+  }
+  TPictureCollection pictures;
+  pictures.LoadFromStream(bytes);
+  for (int i = 0; i < pictures.Count(); ++i) {
+    const TPicture& pic = pictures.Items(i).Picture;
+    if (pic.Empty()) {
+      std::fprintf(stderr, "dxg: item %d (%s) has no picture; nothing written\n", i, pictures.Items(i).Name().c_str());
+      continue;
+    }
+    WritePpm(Format("%s/%03d.ppm", dir.c_str(), i), pic.Width, pic.Height, pic.Pixels.data());
+  }
+  return 0;
+}
+
+int Pack(const std::string& manifest, const std::string& out) {
+  TManifest m = ReadManifest(manifest);
+  WriteFileBytes(out, PackManifest(m));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string cmd = argc > 1 ? argv[1] : "";
+  try {
+    if (cmd == "list" && argc == 3) return List(argv[2]);
+    if (cmd == "find" && argc == 4) return Find(argv[2], argv[3]);
+    if (cmd == "export" && argc == 4) return Export(argv[2], argv[3]);
+    if (cmd == "pack" && argc == 4) return Pack(argv[2], argv[3]);
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  std::fputs(KUsage, stderr);
+  return 2;
+}
