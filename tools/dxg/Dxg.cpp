@@ -10,7 +10,8 @@
 #include "engine/Errors.h"
 #include "engine/ImageFile.h"
 #include "engine/Pictures.h"
-#include "engine/Waves.h"
+#include "engine/NameIndex.h"
+#include "engine/WaveArchive.h"
 
 namespace {
 
@@ -55,20 +56,41 @@ bool IsWaveArchive(const std::vector<uint8_t>& bytes) {
   return root.ClassName == "TDXWaveList";
 }
 
+// Wave archives are read with the stored-form reader so the tool needs no sound device.
+int ListWaves(const std::vector<uint8_t>& bytes) {
+  std::vector<TStoredWave> waves = ReadWaveArchive(bytes);
+  for (size_t i = 0; i < waves.size(); ++i) {
+    const TStoredWave& w = waves[i];
+    std::printf("{\"index\":%zu,\"name\":%s,\"class\":\"wave\",\"formatBytes\":%zu,\"dataBytes\":%zu,"
+                "\"looped\":%s,\"maxPlayingCount\":%d}\n",
+                i, Json(w.Name).c_str(), w.Wave.Format.size(), w.Wave.Data->size(), Bool(w.Looped),
+                w.MaxPlayingCount);
+  }
+  return 0;
+}
+
+// The lookup of the wave list: names linked in load order, so the most recent of equal names wins.
+int FindWave(const std::vector<uint8_t>& bytes, const std::string& name) {
+  std::vector<TStoredWave> waves = ReadWaveArchive(bytes);
+  TNameIndex<TStoredWave> index;
+  for (auto& w : waves) index.Link(&w, w.Name);
+  const TStoredWave* found = index.Find(name, [](const TStoredWave& w) -> const std::string& { return w.Name; });
+  if (!found) throw EWaveCollectionError(Format("Wave '%s' not found", name.c_str()));
+  std::printf("%d\n", static_cast<int>(found - waves.data()));
+  return 0;
+}
+
+int ExportWaves(const std::vector<uint8_t>& bytes, const std::string& dir) {
+  std::vector<TStoredWave> waves = ReadWaveArchive(bytes);
+  std::filesystem::create_directories(dir);
+  for (size_t i = 0; i < waves.size(); ++i)
+    WriteFileBytes(Format("%s/%03zu.wav", dir.c_str(), i), waves[i].Wave.SaveToBytes());
+  return 0;
+}
+
 int List(const std::string& file) {
   std::vector<uint8_t> bytes = ReadFileBytes(file);
-  if (IsWaveArchive(bytes)) {
-    TWaveCollection waves;
-    waves.LoadFromStream(bytes);
-    for (int i = 0; i < waves.Count(); ++i) {
-      TWaveCollectionItem& w = waves.Items(i);
-      std::printf("{\"index\":%d,\"name\":%s,\"class\":\"wave\",\"formatBytes\":%zu,\"dataBytes\":%zu,"
-                  "\"looped\":%s,\"maxPlayingCount\":%d}\n",
-                  i, Json(w.Name()).c_str(), w.Wave.Format.size(), w.Wave.Data->size(), Bool(w.Looped()),
-                  w.MaxPlayingCount());
-    }
-    return 0;
-  }
+  if (IsWaveArchive(bytes)) return ListWaves(bytes);
   TPictureCollection pictures;
   pictures.LoadFromStream(bytes);
   for (int i = 0; i < pictures.Count(); ++i) {
@@ -86,14 +108,7 @@ int List(const std::string& file) {
 
 int Find(const std::string& file, const std::string& name) {
   std::vector<uint8_t> bytes = ReadFileBytes(file);
-  if (IsWaveArchive(bytes)) {
-    TWaveCollection waves;
-    waves.LoadFromStream(bytes);
-    TWaveCollectionItem* found = &waves.Find(name);
-    for (int i = 0; i < waves.Count(); ++i)
-      if (&waves.Items(i) == found) std::printf("%d\n", i);
-    return 0;
-  }
+  if (IsWaveArchive(bytes)) return FindWave(bytes, name);
   TPictureCollection pictures;
   pictures.LoadFromStream(bytes);
   std::printf("%d\n", pictures.Find(name).Index());
@@ -102,16 +117,10 @@ int Find(const std::string& file, const std::string& name) {
 
 int Export(const std::string& file, const std::string& dir) {
   std::vector<uint8_t> bytes = ReadFileBytes(file);
-  std::filesystem::create_directories(dir);
-  if (IsWaveArchive(bytes)) {
-    TWaveCollection waves;
-    waves.LoadFromStream(bytes);
-    for (int i = 0; i < waves.Count(); ++i)
-      WriteFileBytes(Format("%s/%03d.wav", dir.c_str(), i), waves.Items(i).Wave.SaveToBytes());
-    return 0;
-  }
+  if (IsWaveArchive(bytes)) return ExportWaves(bytes, dir);
   TPictureCollection pictures;
   pictures.LoadFromStream(bytes);
+  std::filesystem::create_directories(dir);
   for (int i = 0; i < pictures.Count(); ++i) {
     const TPicture& pic = pictures.Items(i).Picture;
     if (pic.Empty()) {

@@ -12,7 +12,7 @@
 #include "engine/ImageFile.h"
 #include "engine/PictureData.h"
 #include "engine/Pictures.h"
-#include "engine/Waves.h"
+#include "engine/WaveArchive.h"
 
 namespace {
 
@@ -204,21 +204,21 @@ TPicture LoadPicture(const TManifestItem& it) {
 std::vector<uint8_t> PackManifest(const TManifest& m) {
   std::vector<uint8_t> out;
   if (m.Waves) {
-    TWaveCollection waves;
+    std::vector<TStoredWave> waves;
     for (const auto& it : m.Items) {
-      TWaveCollectionItem& w = waves.Add();
-      w.SetName(it.Name);
-      w.SetLooped(it.Looped);
-      w.SetMaxPlayingCount(it.MaxPlaying);
+      TStoredWave w;
+      w.Name = it.Name;
+      w.Looped = it.Looped;
+      w.MaxPlayingCount = it.MaxPlaying;
       std::vector<uint8_t> bytes = ReadInput(it);
       try {
         w.Wave.LoadFromBytes(bytes);
       } catch (const Exception& e) {
         throw EManifestError(Format("item '%s': %s: %s", it.Name.c_str(), it.File.c_str(), e.Message().c_str()));
       }
+      waves.push_back(std::move(w));
     }
-    waves.SaveToStream(out);
-    return out;
+    return WriteWaveArchive(waves);
   }
   TPictureCollection pictures;
   for (const auto& it : m.Items) {
