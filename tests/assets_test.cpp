@@ -288,6 +288,14 @@ TEST(Assets, CleanColourKeyEdges) {
       EXPECT_GT(keys, 0u) << n << " has no transparent pixel";
       EXPECT_LT(keys, it.Pixels.size()) << n << " is all key";
       EXPECT_EQ(halo, 0u) << n << " has rim pixels blended toward the key";
+      // Sprites that move are never cut by their cell: every cell's border is all key.
+      bool moving = n.find("Fish") != std::string::npos || n.rfind("Obj", 0) == 0 || n == "Skelet";
+      for (int p = 0; moving && p < it.Patterns(); ++p) {
+        int w = it.CellW(), h = it.CellH(), cut = 0;
+        for (int x = 0; x < w; ++x) cut += (it.At(p * w + x, 0) != 0xFF00FF) + (it.At(p * w + x, h - 1) != 0xFF00FF);
+        for (int y = 0; y < h; ++y) cut += (it.At(p * w, y) != 0xFF00FF) + (it.At(p * w + w - 1, y) != 0xFF00FF);
+        EXPECT_EQ(cut, 0) << n << " pattern " << p << " is cut at its edge";
+      }
       // Fish, objects, buttons and boxes are mostly solid in the middle third of every pattern.
       bool solid = n.find("Fish") != std::string::npos || n.rfind("Obj", 0) == 0 || a == &Menu();
       for (int p = 0; solid && p < it.Patterns(); ++p) {

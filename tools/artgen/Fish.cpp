@@ -155,7 +155,7 @@ void DrawTail(cairo_t* cr, const TFishShape& f) {
   const TArtSection& s = f.S;
   double ycp = (f.Top(0) + f.Bot(0)) / 2;
   double hp = (f.Bot(0) - f.Top(0)) / 2 * 1.15;
-  double tl = f.TailLen + 0.04 * f.BL;
+  double tl = f.TailLen;
   double ts = std::min(s.Num("tail_spread") * f.H / 2, std::min(ycp, f.H - ycp) - f.Outline * 1.2);
   double fork = s.Num("tail_fork", 0.45);
   double ovl = 0.05 * f.BL;
@@ -194,7 +194,8 @@ void DrawFin(cairo_t* cr, const TFishShape& f, const TFin& fin, bool up) {
   const TArtSection& s = f.S;
   const int n = 40;
   double fh = fin.Height * f.D;
-  std::vector<TPt> base, edge;
+  std::vector<TPt> base;
+  std::vector<double> ts, gs;
   double sweep = fin.Style == "sail" ? 0.9 : fin.Style == "spiky" ? 0.35 : 0.55;
   int spikes = std::max(3, int((fin.To - fin.From) * 14));
   for (int i = 0; i <= n; ++i) {
@@ -215,8 +216,24 @@ void DrawFin(cairo_t* cr, const TFishShape& f, const TFin& fin, bool up) {
     } else
       g = std::pow(std::sin(M_PI * u), 0.7);
     g *= 1 + 0.07 * std::sin(f.Phase + u * 3);
-    double ex = f.X(t) - sweep * fh * g * (0.4 + u);
-    double ey = by + (up ? -1 : 1) * fh * g;
+    ts.push_back(t);
+    gs.push_back(g);
+  }
+  // Keep the whole fin inside the picture: lower it, then sweep it back less, where space runs out.
+  double m = f.Outline * 1.2;
+  for (int i = 0; i <= n; ++i) {
+    double room = up ? f.Top(ts[i]) - m : f.H - m - f.Bot(ts[i]);
+    if (gs[i] > 0.05) fh = std::min(fh, room / gs[i]);
+  }
+  for (int i = 0; i <= n; ++i) {
+    double u = double(i) / n, back = fh * gs[i] * (0.4 + u);
+    if (back > 1) sweep = std::min(sweep, (f.X(ts[i]) - m) / back);
+  }
+  std::vector<TPt> edge;
+  for (int i = 0; i <= n; ++i) {
+    double u = double(i) / n;
+    double ex = f.X(ts[i]) - sweep * fh * gs[i] * (0.4 + u);
+    double ey = (up ? f.Top(ts[i]) : f.Bot(ts[i])) + (up ? -1 : 1) * fh * gs[i];
     edge.push_back({ex, ey});
   }
   cairo_new_path(cr);

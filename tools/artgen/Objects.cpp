@@ -112,7 +112,7 @@ void DrawObject(cairo_t* cr, const TArtSection& s, int kind, int frame) {
   TRgb line = s.Rgb("outline");
   double cx = w / 2.0, cy = h / 2.0, bob = std::sin(frame * M_PI / 2) * 1.5;
   if (kind <= 3) {
-    double r = w / 2.0 - 3 + std::cos(frame * M_PI / 2) * 0.8;
+    double r = w / 2.0 - 5 + std::cos(frame * M_PI / 2) * 0.8;
     Orb(cr, cx, cy + bob, r, s.Rgb("orb"), s.Rgb("orb_dark"), line, frame);
     TRgb sym = s.Rgb("symbol_colour");
     if (kind == 1) Arrow(cr, cx, cy + bob + 1, r * 0.62, sym, line);
@@ -197,7 +197,7 @@ void DrawObject(cairo_t* cr, const TArtSection& s, int kind, int frame) {
     Bolt(cr, cx, by - r * 0.4, r * 0.5, s.Rgb("bolt"), s.Rgb("outline"));
   } else {
     // A spiked sea mine with its penalty written on it.
-    double r = w / 2.0 - 11;
+    double r = w / 2.0 - 13;
     TRgb mine = s.Rgb("mine"), dark = s.Rgb("mine_dark");
     double turn = frame * M_PI / 16;
     for (int k = 0; k < 8; ++k) {
