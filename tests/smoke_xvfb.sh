@@ -54,13 +54,20 @@ echo "menu screenshot: mean brightness $mean, $colours colours"
 awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "the screen is black"
 [ "$colours" -gt 200 ] || fail "the screen shows no picture ($colours colours)"
 
+# The menu moves by itself (bubbles, highlights): what a second passes changes is the baseline.
+sleep 1
+import -window root "$work/menu2.png"
+diffpixels() { compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 || true; }
+baseline=$(diffpixels "$work/menu.png" "$work/menu2.png")
+
 wmctrl -c Gulpwater || fail "wmctrl could not ask the window to close"
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the game quit on a close request without asking"
 import -window root "$work/exit.png"
-changed=$(compare -metric AE -fuzz 5% "$work/menu.png" "$work/exit.png" null: 2>&1 || true)
-echo "pixels changed by the close request: $changed"
-awk -v c="$changed" 'BEGIN { exit !(c + 0 > 2000) }' || fail "no question appeared after the close request"
+changed=$(diffpixels "$work/menu2.png" "$work/exit.png")
+echo "pixels changed: $baseline in a second of menu, $changed by the close request"
+awk -v c="$changed" -v b="$baseline" 'BEGIN { exit !(c + 0 > 2 * b + 2000) }' ||
+  fail "no question appeared after the close request"
 
 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
 xdotool key y
