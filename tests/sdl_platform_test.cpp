@@ -300,9 +300,9 @@ TEST_F(SdlLoop, MouseButtonsClicksWindowCommandsAndClose) {
   Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 900, 20);    // released off the frame: no click
   Window(SDL_WINDOWEVENT_MAXIMIZED);
   Window(SDL_WINDOWEVENT_MINIMIZED);
+  Window(SDL_WINDOWEVENT_CLOSE);  // the close button
   SDL_Event q{};
-  q.type = SDL_QUIT;
-  SDL_PushEvent(&q);
+  q.type = SDL_QUIT;               // the desktop asks the program to end
   int closes = 0;
   Events.OnClose = [&] {
     if (++closes == 2) P->CloseWindow();  // the game says no once, then yes

@@ -69,6 +69,8 @@ TSdlPlatform::TSdlPlatform(const std::string& programDir) {
   // asks the game.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The close button arrives once, as a window event; not a second time as SDL_QUIT.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
     throw Exception(std::string("Cannot start the display: ") + SDL_GetError());
@@ -248,6 +250,9 @@ void TSdlPlatform::HandleEvent(const SDL_Event& e) {
       }
       break;
     }
+    case SDL_RENDER_DEVICE_RESET:
+      FTexture = nullptr;  // gone with the device; the next frame makes a new one
+      break;
     case SDL_JOYDEVICEADDED:
       OpenPad(e.jdevice.which);
       break;
@@ -282,6 +287,9 @@ void TSdlPlatform::HandleWindowEvent(const SDL_WindowEvent& w) {
       if (FFullScreen || (SDL_GetWindowFlags(FWindow) & SDL_WINDOW_FULLSCREEN)) break;
       SDL_RestoreWindow(FWindow);
       Deliver([ev] { ev->SysCommand(KSysCommandMaximize); });
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      Deliver([ev] { ev->CloseRequest(); });
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       Deliver([ev] { ev->SysCommand(KSysCommandMinimize); });
