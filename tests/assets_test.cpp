@@ -336,4 +336,31 @@ TEST(Assets, ArchivesHoldThePicturesAsGenerated) {
     }
   }
 }
+
+// Drawn by the engine at the sizes the game uses, keyed pictures leave no key colour behind.
+TEST(Assets, EngineDrawingShowsNoKeyColour) {
+  for (const char* file : {"/Data/MData.dxg", "/Data/GData.dxg"}) {
+    TPictureCollection c;
+    c.LoadFromFile(std::string(GW_BUILD_DIR) + file);
+    c.Initialize(true);
+    c.Restore();
+    for (int i = 0; i < c.Count(); ++i) {
+      auto& item = c.Items(i);
+      if (!item.Transparent) continue;
+      TDirectDrawSurface dest(item.Width() + 4, item.Height() + 4);
+      for (int p = 0; p < item.PatternCount(); ++p)
+        for (int div : {1, 3}) {
+          dest.Fill(0);
+          item.DrawStretched(dest, Bounds(2, 2, item.Width() / div, item.Height() / div), p);
+          int key = 0, drawn = 0;
+          for (int k = 0; k < dest.Width() * dest.Height(); ++k) {
+            key += dest.Pixels()[k] == 0xFF00FF;
+            drawn += dest.Pixels()[k] != 0;
+          }
+          EXPECT_EQ(key, 0) << item.Name() << " pattern " << p << " divisor " << div;
+          EXPECT_GT(drawn, 0) << item.Name() << " pattern " << p << " divisor " << div;
+        }
+    }
+  }
+}
 #endif
