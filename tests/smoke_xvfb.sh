@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Real-window smoke test: starts the game under a virtual X display with a window manager, checks
 # that the menu is drawn, that a close request asks before quitting, and that YES ends the program
-# cleanly with its settings written. Exit 77 (skipped) when the game's archives are not built.
+# cleanly with its settings written. Exit 77 (skipped) when the game's archives are not built or the
+# program does not open the SDL window yet.
 #   smoke_xvfb.sh GAME_EXECUTABLE RUNTIME_DIR
 set -euo pipefail
 exe=$(readlink -f "$1")
@@ -9,6 +10,11 @@ runtime=$(readlink -f "$2")
 
 if [ ! -f "$runtime/Data/MData.dxg" ]; then
   echo "skipped: $runtime/Data/MData.dxg is not there (build with the assets)"
+  exit 77
+fi
+# The type name of the SDL platform is in every program built on it (run-time type information).
+if ! grep -aq 12TSdlPlatform "$exe"; then
+  echo "skipped: $exe does not run on the SDL platform yet"
   exit 77
 fi
 for tool in xvfb-run openbox xdotool wmctrl import convert; do
