@@ -198,6 +198,14 @@ void Panel(cairo_t* cr, const TArtData& data, const TArtSection& s) {
   const double ox = 19, oy = 135;  // panel origin on the screen
   Card(cr, s, w, h, 18);
   PanelTitle(cr, s, w);
+  for (auto& v : s.All("band")) {
+    std::istringstream in(v);
+    double l, t, r, b;
+    in >> l >> t >> r >> b;
+    RoundedRect(cr, l - ox, t - oy, r - l, b - t, 10);
+    SetRgb(cr, s.Rgb("band_fill"), 0.45);
+    cairo_fill(cr);
+  }
   TTextStyle lab{TFontId::SansBold, 19, s.Rgb("label")};
   for (auto& v : s.All("row")) {
     TPlaced p = Placed(v);
