@@ -350,6 +350,65 @@ TEST_F(SdlLoop, ShellServicesWithoutADesktop) {
   EXPECT_FALSE(none.Present);
 }
 
+TEST_F(SdlLoop, JoysticksArePickedUpWhenPluggedAndReadInTheEngineRange) {
+  EXPECT_FALSE(P->GetJoystick(0).Present);
+  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 3, 6, 1);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  Pump();  // the device-added event opens it
+  SDL_Joystick* stick = SDL_JoystickOpen(index);  // a second reference, to move it
+  ASSERT_NE(stick, nullptr);
+  SDL_JoystickSetVirtualAxis(stick, 0, -32768);
+  SDL_JoystickSetVirtualAxis(stick, 1, 32767);
+  SDL_JoystickSetVirtualAxis(stick, 2, 0);
+  SDL_JoystickSetVirtualButton(stick, 0, SDL_PRESSED);
+  SDL_JoystickSetVirtualButton(stick, 5, SDL_PRESSED);
+  Pump();
+  TJoystickRaw r = P->GetJoystick(0);
+  EXPECT_TRUE(r.Present);
+  EXPECT_EQ((std::vector<int>{r.Axis[0], r.Axis[1], r.Axis[2]}), (std::vector<int>{0, 65535, 32768}));
+  EXPECT_EQ(r.Buttons, 0x21u);
+  EXPECT_FALSE(P->GetJoystick(1).Present);
+
+  SDL_JoystickSetVirtualHat(stick, 0, SDL_HAT_LEFTUP);  // the hat steers like the stick
+  Pump();
+  r = P->GetJoystick(0);
+  EXPECT_EQ(r.Axis[0], 0);
+  EXPECT_EQ(r.Axis[1], 0);
+
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  Pump();
+  EXPECT_FALSE(P->GetJoystick(0).Present);
+}
+
+TEST_F(SdlLoop, GameControllersReadTheLeftStickTriggersAndDpad) {
+  // SDL maps a virtual controller with the standard 6 axes and 15 buttons by itself.
+  int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  ASSERT_TRUE(SDL_IsGameController(index));
+  Pump();
+  SDL_Joystick* pad = SDL_JoystickOpen(index);
+  ASSERT_NE(pad, nullptr);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+  Pump();
+  TJoystickRaw r = P->GetJoystick(0);
+  EXPECT_TRUE(r.Present);
+  EXPECT_EQ((std::vector<int>{r.Axis[0], r.Axis[1], r.Axis[2]}), (std::vector<int>{65535, 0, 65535}));
+  EXPECT_EQ(r.Buttons, 1u << SDL_CONTROLLER_BUTTON_A);
+
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_PRESSED);
+  Pump();
+  EXPECT_EQ(P->GetJoystick(0).Axis[0], 0);
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(index);
+  Pump();
+  EXPECT_FALSE(P->GetJoystick(0).Present);
+}
+
 TEST_F(SdlLoop, OpenUrlStartsTheOpenerDetachedWithTheTargetAsOneArgument) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("gw_open_" + std::to_string(getpid()));

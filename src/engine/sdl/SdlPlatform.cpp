@@ -72,6 +72,9 @@ TSdlPlatform::TSdlPlatform(const std::string& programDir) {
   // The close button arrives once, as a window event; not a second time as SDL_QUIT.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // Joystick positions stay current while another window has the focus (the game ignores them
+  // then), so a stick already held when the focus comes back reads right away.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
     throw Exception(std::string("Cannot start the display: ") + SDL_GetError());
   KeepXErrorsNonFatal();
