@@ -1,10 +1,13 @@
 // Loading picture archives: parse + decode (LoadFromStream) and cutting surfaces (Restore), for a
-// menu-like archive of 800 x 600 screens and a game-like one of fish strips, per picture class.
+// menu-like archive of 800 x 600 screens and a game-like one of fish strips, per picture class, and
+// for the game's own archives when they are built.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/Archive.h"
+#include "engine/Errors.h"
 #include "engine/PictureData.h"
 #include "engine/Pictures.h"
 
@@ -86,6 +89,26 @@ void BM_RestoreOnly(benchmark::State& state) {
   }
 }
 
+// The game's own archives, when the build has generated them.
+void BM_GameArchive(benchmark::State& state, const std::string& name) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = ReadFileBytes(std::string(GW_BUILD_DIR) + "/Data/" + name);
+  } catch (const Exception&) {
+    state.SkipWithError("archive not built (configure with the assets)");
+    return;
+  }
+  for (auto _ : state) {
+    TPictureCollection c;
+    c.Initialize(true);
+    c.LoadFromStream(bytes);
+    benchmark::DoNotOptimize(c.Count());
+  }
+  state.counters["archive_kB"] = double(bytes.size()) / 1024;
+}
+
+BENCHMARK_CAPTURE(BM_GameArchive, GData, std::string("GData.dxg"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GameArchive, MData, std::string("MData.dxg"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadAndRestore, screens_TDIB, std::string("TDIB"), true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadAndRestore, screens_TJPEGImage, std::string("TJPEGImage"), true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadAndRestore, fish_TDIB, std::string("TDIB"), false)->Unit(benchmark::kMillisecond);
