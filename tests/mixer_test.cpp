@@ -80,6 +80,7 @@ TEST(Mixer, ReadsEightBitAndStereoFormats) {
   EXPECT_EQ(out[0], 64 * 256);
   EXPECT_EQ(out[1], 64 * 256);
   b8->Stop();
+  MixFrames(m, 100);  // let the stopped sound fade away
   st->Play(false);
   out = MixFrames(m, 2);
   EXPECT_EQ(out[0], 1000);
@@ -133,10 +134,16 @@ TEST(Mixer, OneShotEndsAndStopKeepsPosition) {
   EXPECT_EQ(out[4], 300);
   b->Stop();
   EXPECT_FALSE(b->IsPlaying());
-  EXPECT_EQ(MixFrames(m, 2)[0], 0);
+  out = MixFrames(m, 100);  // the stopped sound fades out from where it was, then silence
+  EXPECT_EQ(out[0], 400);
+  for (int i = 1; i < 7; ++i) EXPECT_LT(out[2 * i], (i + 4) * 100) << i;
+  EXPECT_EQ(out[2 * 99], 0);
   b->Play(false);
   EXPECT_EQ(MixFrames(m, 1)[0], 400);  // went on where it stopped
-  b->SetPosition(2 * 2);               // bytes: frame 2
+  b->Stop();
+  MixFrames(m, 100);
+  b->SetPosition(2 * 2);  // bytes: frame 2
+  b->Play(false);
   EXPECT_EQ(MixFrames(m, 1)[0], 300);
   out = MixFrames(m, 10);  // frames 3..9 then silence
   EXPECT_EQ(out[2 * 6], 1000);
@@ -144,6 +151,37 @@ TEST(Mixer, OneShotEndsAndStopKeepsPosition) {
   EXPECT_FALSE(b->IsPlaying());
   b->Play(false);  // a finished one-shot starts again from the beginning
   EXPECT_EQ(MixFrames(m, 1)[0], 100);
+}
+
+TEST(Mixer, StopAndJumpFadeInsteadOfCutting) {
+  TMixer m(44100);
+  auto b = m.CreateBuffer(Fmt(1, 16, 44100), Pcm16(std::vector<int16_t>(1000, 16000)));
+  b->Play(true);
+  MixFrames(m, 10);
+  b->Stop();
+  auto out = MixFrames(m, 100);
+  EXPECT_GT(out[0], 15000);   // the stopped sound goes on for a moment,
+  EXPECT_GT(out[2 * 30], 0);
+  for (int i = 1; i < 100; ++i) {
+    ASSERT_LE(out[2 * i], out[2 * i - 2]) << i;         // falls steadily,
+    ASSERT_LE(out[2 * i - 2] - out[2 * i], 300) << i;  // in small steps,
+  }
+  EXPECT_EQ(out[2 * 80], 0);  // and is gone within a couple of milliseconds
+  EXPECT_EQ(m.PlayingCount(), 0);
+
+  // Restarting a playing sound (what a looped item's Play does) cross-fades instead of jumping.
+  std::vector<int16_t> rising(1000);
+  for (int i = 0; i < 1000; ++i) rising[i] = int16_t(i * 10);
+  auto r = m.CreateBuffer(Fmt(1, 16, 44100), Pcm16(rising));
+  r->Play(true);
+  int16_t last = MixFrames(m, 500)[2 * 499];  // 4990
+  r->Stop();
+  r->SetPosition(0);
+  r->Play(true);
+  out = MixFrames(m, 100);
+  EXPECT_LE(std::abs(out[0] - last), 200);
+  for (int i = 1; i < 100; ++i) ASSERT_LE(std::abs(out[2 * i] - out[2 * i - 2]), 200) << i;
+  EXPECT_EQ(out[2 * 99], 990);  // only the restarted sound is left
 }
 
 TEST(Mixer, LoopedPlaybackWraps) {
@@ -165,7 +203,7 @@ TEST(Mixer, BuffersSharingDataPlayIndependently) {
   EXPECT_EQ(MixFrames(m, 10)[0], 6000);
   EXPECT_EQ(m.PlayingCount(), 2);
   b->Stop();
-  EXPECT_EQ(MixFrames(m, 10)[0], 3000);
+  EXPECT_EQ(MixFrames(m, 100)[2 * 99], 3000);  // once the stopped one has faded
   b.reset();  // destroying one leaves the other and the shared data intact
   EXPECT_EQ(MixFrames(m, 10)[0], 3000);
   EXPECT_EQ(data->size(), 2000u);
@@ -188,7 +226,7 @@ TEST(Mixer, MusicIsMixedInAndTheSumSaturates) {
   EXPECT_LT(out[0], -24576);  // 1000 - 30000
   m.SetMusicSource(nullptr);
   b->Stop();
-  EXPECT_EQ(MixFrames(m, 4)[0], 0);
+  EXPECT_EQ(MixFrames(m, 100)[2 * 99], 0);
 }
 
 TEST(Mixer, SaturationIsMonotonicAndBounded) {

@@ -11,6 +11,7 @@ constexpr int32_t KMinVolume = -10000;  // silence, as on the original sound API
 constexpr int32_t KMinFrequency = 100;
 constexpr int32_t KMaxFrequency = 200000;
 constexpr uint64_t KOne = uint64_t(1) << 32;  // 1.0 in the 32.32 frame position
+constexpr int KDeclickFrames = 64;            // fade-out of a stopped sound, about 1.5 ms
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24)); }
@@ -46,6 +47,9 @@ struct TVoice {
   int32_t Volume = 0, Pan = 0, Frequency = 0;
   float GainL = 1.0f, GainR = 1.0f;
   uint64_t Step = KOne;
+  bool TailActive = false;  // the fading remainder of a stopped sound
+  uint64_t TailPos = 0;
+  float TailRamp = 0.0f;
 
   float Sample(uint64_t frame, int channel) const {
     const uint8_t* p = Data->data() + frame * BlockAlign + channel * (Bits / 8);
@@ -64,13 +68,14 @@ struct TVoice {
     Step = (static_cast<uint64_t>(rate) << 32) / static_cast<uint64_t>(outputRate);
   }
 
-  // Adds up to `frames` frames into the float accumulator.
-  void MixInto(float* acc, int frames) {
+  // Adds frames from `pos` with a gain ramp (1 = as is) falling by `rampStep` a frame; false once
+  // a one-shot has run off its end.
+  bool Render(uint64_t& pos, float* acc, int frames, float& ramp, float rampStep) const {
     const uint64_t end = Frames << 32;
     const bool stereo = Channels == 2;
-    for (int i = 0; i < frames && Playing; ++i) {
-      uint64_t idx = Pos >> 32;
-      float frac = static_cast<float>(Pos & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+    for (int i = 0; i < frames && ramp > 0; ++i) {
+      uint64_t idx = pos >> 32;
+      float frac = static_cast<float>(pos & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
       uint64_t next = idx + 1 < Frames ? idx + 1 : (Looped ? 0 : idx);
       float l0 = Sample(idx, 0), l1 = Sample(next, 0);
       float l = l0 + (l1 - l0) * frac, r = l;
@@ -78,18 +83,36 @@ struct TVoice {
         float r0 = Sample(idx, 1), r1 = Sample(next, 1);
         r = r0 + (r1 - r0) * frac;
       }
-      acc[2 * i] += l * GainL;
-      acc[2 * i + 1] += r * GainR;
-      Pos += Step;
-      if (Pos >= end) {
-        if (Looped) {
-          Pos %= end;
-        } else {
-          Playing = false;
-          Pos = 0;
-        }
+      acc[2 * i] += l * GainL * ramp;
+      acc[2 * i + 1] += r * GainR * ramp;
+      ramp -= rampStep;
+      pos += Step;
+      if (pos >= end) {
+        if (!Looped) return false;
+        pos %= end;
       }
     }
+    return true;
+  }
+
+  void MixInto(float* acc, int frames) {
+    if (Playing) {
+      float full = 1.0f;
+      if (!Render(Pos, acc, frames, full, 0.0f)) {
+        Playing = false;
+        Pos = 0;
+      }
+    }
+    if (TailActive && (!Render(TailPos, acc, frames, TailRamp, 1.0f / KDeclickFrames) || TailRamp <= 0))
+      TailActive = false;
+  }
+
+  // A stop or a jump fades the old sound out over a millisecond or two instead of cutting it.
+  void StartTail() {
+    if (!Playing) return;
+    TailPos = Pos;
+    TailRamp = 1.0f;
+    TailActive = true;
   }
 };
 
@@ -127,11 +150,13 @@ class TMixerBuffer : public ISoundBuffer {
   }
   void Stop() override {
     std::lock_guard<std::mutex> lock(FCore->VoiceLock);
+    FVoice->StartTail();
     FVoice->Playing = false;
   }
   void SetPosition(uint32_t byteOffset) override {
     std::lock_guard<std::mutex> lock(FCore->VoiceLock);
     uint64_t frame = std::min<uint64_t>(byteOffset / FVoice->BlockAlign, FVoice->Frames);
+    FVoice->StartTail();
     FVoice->Pos = frame >= FVoice->Frames ? 0 : frame << 32;
   }
   bool IsPlaying() override {
@@ -216,7 +241,7 @@ void TMixer::Mix(int16_t* out, int frames) {
   {
     std::lock_guard<std::mutex> lock(c.VoiceLock);
     for (TVoice* v : c.Voices)
-      if (v->Playing) v->MixInto(c.Acc.data(), frames);
+      if (v->Playing || v->TailActive) v->MixInto(c.Acc.data(), frames);
   }
   for (size_t i = 0; i < n; ++i) out[i] = Saturate(c.Acc[i]);
 }

@@ -16,7 +16,9 @@
 //   volume  hundredths of a decibel, gain = 10^(v/2000); clamped to [-10000, 0], -10000 is silence
 //   pan     hundredths of a decibel taken off the opposite side (positive quietens the left)
 //   freq    playback rate in Hz, 0 = the recording's own; clamped to [100, 200000]
-// A one-shot buffer that reaches its end stops and rewinds to the start.
+// A one-shot buffer that reaches its end stops and rewinds to the start. Stop, and a jump of a
+// playing buffer, fade the old sound out over about 1.5 ms instead of cutting it (no click);
+// IsPlaying turns false at once.
 class TMixer : public ISoundDevice {
  public:
   explicit TMixer(int outputRate = 44100);
