@@ -4,7 +4,7 @@
 //
 // A score has these blocks (a line starting with a block keyword opens a new block; '#' comments):
 //
-//   title Menu theme        module name (20 characters kept)
+//   title Menu theme        module name, at most 20 characters
 //   speed 6                 ticks per row
 //   bpm 90                  tempo (a row lasts speed * 2.5 / bpm seconds)
 //   channels 8              even, 2..32
@@ -241,6 +241,8 @@ TSong ParseScore(const std::string& path) {
     };
     if (key == "title") {
       song.Title = line.substr(line.find("title") + 6);
+      while (!song.Title.empty() && song.Title.back() == ' ') song.Title.pop_back();
+      if (song.Title.size() > 20) Fail(where, "a title has at most 20 characters");
       block = None;
     } else if (key == "speed") {
       song.Speed = one();
