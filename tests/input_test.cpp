@@ -40,8 +40,8 @@ TEST(KeyTable, StartupTable) {
   TKeyboard kb;
   kb.Assigns[StateButton(3)][1] = 99;  // whatever was there before goes
   InstallStartupKeyTable(kb);
-  const uint32_t want[][3] = {{87, 38, 104}, {83, 40, 98},  {65, 37, 100}, {68, 39, 102},
-                              {33, 32, 34},  {72, 17, 0}};
+  const uint32_t want[][3] = {{87, 38, 104}, {83, 40, 98}, {65, 37, 100},
+                              {68, 39, 102}, {33, 32, 34}, {72, 17, 0}};
   for (int s = 0; s < 6; ++s)
     for (int slot = 0; slot < 3; ++slot)
       EXPECT_EQ(kb.Assigns[s][slot], want[s][slot]) << s << "/" << slot;
@@ -52,12 +52,16 @@ TEST(KeyTable, StartupTable) {
 }
 
 TEST_F(InputFixture, EveryDirectionKeyOfTheTable) {
-  struct TCase { uint16_t Key; uint8_t Dir; };
+  struct TCase {
+    uint16_t Key;
+    uint8_t Dir;
+  };
   const TCase cases[] = {
-      {'W', Up},   {vk::Up, Up},      {vk::Numpad(8), Up},     {'S', Down},
-      {vk::Down, Down}, {vk::Numpad(2), Down}, {'A', Left}, {vk::Left, Left},
-      {vk::Numpad(4), Left}, {'D', Right}, {vk::Right, Right}, {vk::Numpad(6), Right},
-      {'K', 0},    {vk::Return, 0},
+      {'W', Up},    {vk::Up, Up},       {vk::Numpad(8), Up},
+      {'S', Down},  {vk::Down, Down},   {vk::Numpad(2), Down},
+      {'A', Left},  {vk::Left, Left},   {vk::Numpad(4), Left},
+      {'D', Right}, {vk::Right, Right}, {vk::Numpad(6), Right},
+      {'K', 0},     {vk::Return, 0},
   };
   for (const TCase& c : cases) {
     Devices.Down(c.Key);
@@ -127,26 +131,28 @@ TEST_F(InputFixture, SlotsOutsideTheKeyRangeNeverMatch) {
 }
 
 TEST(Joystick, AxisScaling) {
-  struct TCase { int32_t Raw, Min, Max, Dead, Range, Want; };
+  struct TCase {
+    int32_t Raw, Min, Max, Dead, Range, Want;
+  };
   const TCase cases[] = {
-      {32767, 0, 65535, 50, 1000, 0},      // centre
-      {49150, 0, 65535, 50, 1000, 0},      // offset 16383: inside the zone of 16383.5
-      {49158, 0, 65535, 50, 1000, 0},      // just past it: rounds to 0
+      {32767, 0, 65535, 50, 1000, 0},  // centre
+      {49150, 0, 65535, 50, 1000, 0},  // offset 16383: inside the zone of 16383.5
+      {49158, 0, 65535, 50, 1000, 0},  // just past it: rounds to 0
       {49160, 0, 65535, 50, 1000, 1},
       {65535, 0, 65535, 50, 1000, 1000},
       {0, 0, 65535, 50, 1000, -1000},
       {16384, 0, 65535, 50, 1000, 0},
       {8192, 0, 65535, 50, 1000, -500},
-      {65535, 0, 65535, 0, 1000, 1000},    // no dead zone
-      {32768, 0, 65535, 0, 1000, 0},       // offset 1 of 32767: 0.03
-      {40000, 0, 65535, 100, 1000, 0},     // zone = half: always 0
+      {65535, 0, 65535, 0, 1000, 1000},          // no dead zone
+      {32768, 0, 65535, 0, 1000, 0},             // offset 1 of 32767: 0.03
+      {40000, 0, 65535, 100, 1000, 0},           // zone = half: always 0
       {-32768, -32768, 32767, 50, 1000, -1000},  // a device range around zero
       {32767, -32768, 32767, 50, 1000, 1000},
       {0, -32768, 32767, 50, 1000, 0},
-      {100, 0, 100, 50, 10, 10},           // half 50, zone 25, offset 50: 25*10/25
-      {88, 0, 100, 50, 10, 5},             // 13*10/25 = 5.2
-      {87, 0, 100, 50, 10, 5},             // 12*10/25 = 4.8
-      {5, 5, 5, 50, 1000, 0},              // no travel at all
+      {100, 0, 100, 50, 10, 10},  // half 50, zone 25, offset 50: 25*10/25
+      {88, 0, 100, 50, 10, 5},    // 13*10/25 = 5.2
+      {87, 0, 100, 50, 10, 5},    // 12*10/25 = 4.8
+      {5, 5, 5, 50, 1000, 0},     // no travel at all
   };
   for (const TCase& c : cases)
     EXPECT_EQ(TJoystick::ScaleAxis(c.Raw, c.Min, c.Max, c.Dead, c.Range), c.Want)

@@ -1,4 +1,6 @@
 // The sprite tree: draw order, passes, collision search, lifecycle, animation and image sprites.
+#include "engine/Sprites.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 #include "engine/DXDraw.h"
 #include "engine/Errors.h"
 #include "engine/Pictures.h"
-#include "engine/Sprites.h"
 
 namespace {
 
@@ -93,15 +94,17 @@ TEST_F(SpriteFixture, DrawOrderByDepthLatestFirstAmongEquals) {
 }
 
 TEST_F(SpriteFixture, DrawCullsAgainstTheSurfaceAndHidesInvisibleSubtrees) {
-  struct TCase { double X, Y; int W, H; bool Drawn; };
+  struct TCase {
+    double X, Y;
+    int W, H;
+    bool Drawn;
+  };
   const TCase cases[] = {
-      {-10, 0, 10, 10, false},   // right edge touches the surface's left edge
-      {-9.5, 0, 10, 10, true},   // Trunc(-9.5) = -9: one column on screen
-      {800, 100, 10, 10, false}, // starts at the right edge
-      {799.9, 100, 10, 10, true},
-      {0, 600, 10, 10, false},
-      {0, -10, 10, 10, false},
-      {-50, -50, 900, 700, true},
+      {-10, 0, 10, 10, false},    // right edge touches the surface's left edge
+      {-9.5, 0, 10, 10, true},    // Trunc(-9.5) = -9: one column on screen
+      {800, 100, 10, 10, false},  // starts at the right edge
+      {799.9, 100, 10, 10, true}, {0, 600, 10, 10, false},
+      {0, -10, 10, 10, false},    {-50, -50, 900, 700, true},
   };
   for (const TCase& c : cases) {
     auto* s = Probe("s", c.X, c.Y, c.W, c.H);
@@ -131,7 +134,10 @@ TEST_F(SpriteFixture, MoveSkipsSpritesCreatedDuringThePassAndUnmovableSubtrees) 
     if (!spawned) spawned = Probe("spawned");
   };
   std::vector<int32_t> counts;
-  a->OnMove = [&, inner = a->OnMove](int32_t n) { counts.push_back(n); inner(n); };
+  a->OnMove = [&, inner = a->OnMove](int32_t n) {
+    counts.push_back(n);
+    inner(n);
+  };
   Engine.Move(7);
   EXPECT_EQ(Only(Log, "move "), TLog{"move a"});
   Log.clear();
@@ -143,7 +149,10 @@ TEST_F(SpriteFixture, MoveSkipsSpritesCreatedDuringThePassAndUnmovableSubtrees) 
 TEST_F(SpriteFixture, KilledSpritesLiveUntilFreeDead) {
   auto* victim = Probe("victim", 0, 0);
   auto* asker = Probe("asker", 5, 5);
-  victim->OnMove = [&](int32_t) { victim->Kill(); victim->Kill(); };
+  victim->OnMove = [&](int32_t) {
+    victim->Kill();
+    victim->Kill();
+  };
   int hits = -1;
   asker->OnMove = [&](int32_t) { hits = asker->Collision(); };
   Engine.Move(1);
@@ -297,15 +306,21 @@ TEST_F(SpriteFixture, CollisionAskedFromInsideHandleCollisionKeepsTheOuterSearch
 }
 
 TEST(ImageSprite, AnimationStep) {
-  struct TCase { bool Loop; int Count; double Pos, Speed; int Move; double WantPos, WantSpeed; };
+  struct TCase {
+    bool Loop;
+    int Count;
+    double Pos, Speed;
+    int Move;
+    double WantPos, WantSpeed;
+  };
   const TCase cases[] = {
-      {true, 4, 5.5, 0, 1, 1.5, 0},    {true, 4, -0.5, 0, 1, 3.5, 0},
-      {true, 4, 4, 0, 0, 0, 0},        {true, 4, 0, 0.5, 3, 1.5, 0.5},
+      {true, 4, 5.5, 0, 1, 1.5, 0},     {true, 4, -0.5, 0, 1, 3.5, 0},
+      {true, 4, 4, 0, 0, 0, 0},         {true, 4, 0, 0.5, 3, 1.5, 0.5},
       {true, 4, 3, 0.5, 255, 2.5, 0.5},  // 130.5 mod 4
-      {true, 4, -9, 0, 1, 3, 0},       {true, 0, 2.5, 1, 1, 0, 1},
-      {false, 4, 7, 0, 1, 3, 0},       {false, 4, 2, 1, 1, 3, 1},
-      {false, 4, 1, 0.5, 2, 2, 0.5},   {false, 4, -0.25, 0.5, 0, 0, 0},
-      {false, 0, 0.5, 0, 1, 0, 0},     // no frames: stops at 0
+      {true, 4, -9, 0, 1, 3, 0},        {true, 0, 2.5, 1, 1, 0, 1},
+      {false, 4, 7, 0, 1, 3, 0},        {false, 4, 2, 1, 1, 3, 1},
+      {false, 4, 1, 0.5, 2, 2, 0.5},    {false, 4, -0.25, 0.5, 0, 0, 0},
+      {false, 0, 0.5, 0, 1, 0, 0},  // no frames: stops at 0
   };
   for (const TCase& c : cases) {
     TImageSprite s(nullptr);

@@ -13,7 +13,10 @@
 namespace {
 
 struct TBoxShell : IShell {
-  struct TBox { std::string Text, Caption; TMsgIcon Icon; };
+  struct TBox {
+    std::string Text, Caption;
+    TMsgIcon Icon;
+  };
   std::vector<TBox> Boxes;
   void MessageBox(const std::string& t, const std::string& c, TMsgIcon i) override {
     Boxes.push_back({t, c, i});
@@ -50,10 +53,13 @@ struct FrameFixture : TimerFixture {
 }  // namespace
 
 TEST(DXTimerLag, TickAfterElapsedTime) {
-  struct TCase { uint32_t Interval, Start, Elapsed; int32_t Lag; };  // Lag 0: no call
+  struct TCase {
+    uint32_t Interval, Start, Elapsed;
+    int32_t Lag;
+  };  // Lag 0: no call
   const TCase cases[] = {
-      {20, 1000, 45, 2}, {20, 1000, 19, 0}, {20, 1000, 20, 1}, {20, 1000, 39, 1},
-      {0, 1000, 7, 7},   {0, 1000, 0, 1},   {1000, 0, 999, 0}, {1000, 0, 2500, 2},
+      {20, 1000, 45, 2},        {20, 1000, 19, 0}, {20, 1000, 20, 1}, {20, 1000, 39, 1},
+      {0, 1000, 7, 7},          {0, 1000, 0, 1},   {1000, 0, 999, 0}, {1000, 0, 2500, 2},
       {20, 0xFFFFFFF0u, 30, 1},  // the 32-bit clock wraps between the ticks
   };
   for (const TCase& c : cases) {
@@ -90,16 +96,25 @@ TEST_F(FrameFixture, LastTickIsTheFiringTimeNotTheSchedule) {
 }
 
 TEST_F(FrameFixture, FramesPerSecondOverOneSecondWindows) {
-  for (int i = 0; i < 49; ++i) { Clock.Advance(20); App.RunDue(); }
+  for (int i = 0; i < 49; ++i) {
+    Clock.Advance(20);
+    App.RunDue();
+  }
   EXPECT_EQ(Timer.FramesPerSecond(), 0);  // 980 ms: the window is not full yet
   Clock.Advance(20);
   App.RunDue();
   EXPECT_EQ(Timer.FramesPerSecond(), 50);
   // Next window: 4 frames 300 ms apart, measured over 1200 ms -> 3.33 -> 3.
-  for (int i = 0; i < 4; ++i) { Clock.Advance(300); App.RunDue(); }
+  for (int i = 0; i < 4; ++i) {
+    Clock.Advance(300);
+    App.RunDue();
+  }
   EXPECT_EQ(Timer.FramesPerSecond(), 3);
   // 5 frames over 2000 ms = 2.5, rounded to the even neighbour.
-  for (int i = 0; i < 5; ++i) { Clock.Advance(i == 4 ? 1200 : 200); App.RunDue(); }
+  for (int i = 0; i < 5; ++i) {
+    Clock.Advance(i == 4 ? 1200 : 200);
+    App.RunDue();
+  }
   EXPECT_EQ(Timer.FramesPerSecond(), 2);
 }
 
@@ -205,7 +220,11 @@ TEST_F(TimerFixture, DueOrderTiesByEnableOrderThenTheFrame) {
 
 TEST_F(TimerFixture, HandlersMayStopTimers) {
   TTimer* second = nullptr;
-  TTimer first(App, 100, [&] { Log.push_back("first"); second->SetEnabled(false); first.SetEnabled(false); });
+  TTimer first(App, 100, [&] {
+    Log.push_back("first");
+    second->SetEnabled(false);
+    first.SetEnabled(false);
+  });
   TTimer other(App, 100, [&] { Log.push_back("second"); });
   second = &other;
   first.SetEnabled(true);

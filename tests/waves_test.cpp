@@ -1,10 +1,11 @@
 // Sound-effect playback: buffer reuse and recycling, looped play, volume, and the device binding.
+#include "engine/Waves.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/Waves.h"
 #include "engine/headless/RecordingSound.h"
 #include "engine/headless/VirtualClock.h"
 
@@ -30,7 +31,8 @@ struct WaveFixture : ::testing::Test {
   }
   std::vector<int> ExtraIds() {
     std::vector<int> ids;
-    for (auto& b : Item->ExtraBuffers()) ids.push_back(static_cast<TRecordingSoundBuffer*>(b.get())->Id());
+    for (auto& b : Item->ExtraBuffers())
+      ids.push_back(static_cast<TRecordingSoundBuffer*>(b.get())->Id());
     return ids;
   }
   TLog Take() {

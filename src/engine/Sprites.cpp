@@ -43,9 +43,7 @@ void TSprite::HandleCollision(TSprite*, bool&) {}
 void TSprite::DrawSelf() {}
 void TSprite::MoveSelf(int32_t) {}
 
-TRect TSprite::GetBounds() {
-  return Bounds(TruncPos(WorldX()), TruncPos(WorldY()), Width, Height);
-}
+TRect TSprite::GetBounds() { return Bounds(TruncPos(WorldX()), TruncPos(WorldY()), Width, Height); }
 
 bool TSprite::HitTest(TSprite*) { return true; }
 

@@ -136,8 +136,8 @@ class TImageSpriteEx : public TImageSprite {
   TRect GetBounds() override;
   bool HitTest(TSprite* other) override;
 
-  int32_t Angle = 0;   // 256 steps a turn; only the low 8 bits count
-  int32_t Alpha = 255; // 0 transparent .. 255 opaque
+  int32_t Angle = 0;    // 256 steps a turn; only the low 8 bits count
+  int32_t Alpha = 255;  // 0 transparent .. 255 opaque
 
  private:
   TRect OwnRect() const;
@@ -159,9 +159,9 @@ class TCustomDXSpriteEngine {
   TDXDraw* DXDraw() const { return FDXDraw; }
 
   // The display's notifications.
-  void OnDisplayDestroyed();                             // forget the display
+  void OnDisplayDestroyed();                               // forget the display
   void OnSurfaceCreated(TDirectDrawSurface* backSurface);  // draw on its back surface
-  void OnFinalize();                                     // no surface any more
+  void OnFinalize();                                       // no surface any more
 
   void Move(int32_t moveCount);
   void FreeDead();

@@ -63,9 +63,9 @@ class TRecordingSoundDevice : public ISoundDevice {
   std::vector<TRecordingSoundBuffer*> Buffers;  // alive, in creation order
   TRecordingSoundBuffer* Buffer(int id) const;  // nullptr when freed or unknown
 
-  bool RefuseFormats = false;   // CreateBuffer answers nullptr
-  int FinishAfterPolls = -1;    // new buffers: a one-shot play ends after this many IsPlaying calls
-  IClock* Clock = nullptr;      // with BytesPerMs: plays end by the clock
+  bool RefuseFormats = false;  // CreateBuffer answers nullptr
+  int FinishAfterPolls = -1;   // new buffers: a one-shot play ends after this many IsPlaying calls
+  IClock* Clock = nullptr;     // with BytesPerMs: plays end by the clock
   uint32_t BytesPerMs = 0;
 
  private:
