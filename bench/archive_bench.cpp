@@ -18,7 +18,8 @@ std::vector<uint32_t> Art(int w, int h, int seed) {
   std::vector<uint32_t> px(size_t(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      uint32_t r = uint32_t(x * 255 / w), g = uint32_t(y * 255 / h), b = uint32_t((x * 7 + y * 13 + seed * 31) & 0x3F);
+      uint32_t r = uint32_t(x * 255 / w), g = uint32_t(y * 255 / h),
+               b = uint32_t((x * 7 + y * 13 + seed * 31) & 0x3F);
       px[size_t(y) * w + x] = (r << 16) | (g << 8) | b;
     }
   return px;
@@ -63,10 +64,12 @@ void BM_LoadAndRestore(benchmark::State& state, const std::string& cls, bool scr
     c.LoadFromStream(bytes);  // an initialized list restores at once
     benchmark::DoNotOptimize(c.Items(0).Surfaces().data());
     pixels = 0;
-    for (int i = 0; i < c.Count(); ++i) pixels += int64_t(c.Items(i).Picture.Width) * c.Items(i).Picture.Height;
+    for (int i = 0; i < c.Count(); ++i)
+      pixels += int64_t(c.Items(i).Picture.Width) * c.Items(i).Picture.Height;
   }
   state.counters["archive_kB"] = double(bytes.size()) / 1024;
-  state.counters["Mpixel/s"] = benchmark::Counter(double(pixels) * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(double(pixels) * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_LoadOnly(benchmark::State& state, const std::string& cls) {
@@ -109,11 +112,16 @@ void BM_GameArchive(benchmark::State& state, const std::string& name) {
 
 BENCHMARK_CAPTURE(BM_GameArchive, GData, std::string("GData.dxg"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GameArchive, MData, std::string("MData.dxg"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LoadAndRestore, screens_TDIB, std::string("TDIB"), true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LoadAndRestore, screens_TJPEGImage, std::string("TJPEGImage"), true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LoadAndRestore, fish_TDIB, std::string("TDIB"), false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LoadAndRestore, fish_TBitmap, std::string("TBitmap"), false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LoadAndRestore, fish_TJPEGImage, std::string("TJPEGImage"), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadAndRestore, screens_TDIB, std::string("TDIB"), true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadAndRestore, screens_TJPEGImage, std::string("TJPEGImage"), true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadAndRestore, fish_TDIB, std::string("TDIB"), false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadAndRestore, fish_TBitmap, std::string("TBitmap"), false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadAndRestore, fish_TJPEGImage, std::string("TJPEGImage"), false)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadOnly, fish_TDIB, std::string("TDIB"))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreOnly)->Unit(benchmark::kMillisecond);
 

@@ -1,4 +1,6 @@
 // The archive container, bitmap, JPEG and picture-file codecs.
+#include "engine/Archive.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,7 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include "engine/Archive.h"
 #include "engine/Dib.h"
 #include "engine/Errors.h"
 #include "engine/ImageFile.h"
@@ -19,10 +20,20 @@ using Bytes = std::vector<uint8_t>;
 
 std::string Data(const std::string& name) { return std::string(GW_TEST_DATA_DIR) + "/" + name; }
 
-void Put16(Bytes& b, uint16_t v) { b.push_back(v & 255); b.push_back(v >> 8); }
-void Put32(Bytes& b, uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 255); }
-void Append(Bytes& b, const std::string& s) { for (char c : s) b.push_back(uint8_t(c)); }
-void PutStr(Bytes& b, const std::string& s) { b.push_back(uint8_t(s.size())); Append(b, s); }
+void Put16(Bytes& b, uint16_t v) {
+  b.push_back(v & 255);
+  b.push_back(v >> 8);
+}
+void Put32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 255);
+}
+void Append(Bytes& b, const std::string& s) {
+  for (char c : s) b.push_back(uint8_t(c));
+}
+void PutStr(Bytes& b, const std::string& s) {
+  b.push_back(uint8_t(s.size()));
+  Append(b, s);
+}
 
 // Resource header + "TPF0" in front of an object body.
 Bytes WithHeader(const Bytes& body, const std::string& resName = "TEST") {
@@ -78,7 +89,8 @@ TEST(Archive, EveryValueKindSurvivesAWriteAndReadBackByteForByte) {
   o.ObjectName = "Imgs";
   TArchiveValue list;
   list.Type = TValueType::List;
-  list.Elements = {TArchiveValue::Integer(1), TArchiveValue::Text("two"), TArchiveValue::Boolean(false)};
+  list.Elements = {TArchiveValue::Integer(1), TArchiveValue::Text("two"),
+                   TArchiveValue::Boolean(false)};
   TArchiveValue coll;
   coll.Type = TValueType::Collection;
   TArchiveItem a;
@@ -88,9 +100,12 @@ TEST(Archive, EveryValueKindSurvivesAWriteAndReadBackByteForByte) {
   b.Index = 70000;
   b.Properties.push_back({"Picture.Data", TArchiveValue::BinaryData({1, 2, 3})});
   coll.Items = {a, b};
-  o.Properties = {{"I8", TArchiveValue::Integer(-5)},      {"I16", TArchiveValue::Integer(-3000)},
-                  {"I32", TArchiveValue::Integer(1 << 20)}, {"Flag", TArchiveValue::Boolean(true)},
-                  {"Color", TArchiveValue::Identifier("clFuchsia")}, {"L", list},
+  o.Properties = {{"I8", TArchiveValue::Integer(-5)},
+                  {"I16", TArchiveValue::Integer(-3000)},
+                  {"I32", TArchiveValue::Integer(1 << 20)},
+                  {"Flag", TArchiveValue::Boolean(true)},
+                  {"Color", TArchiveValue::Identifier("clFuchsia")},
+                  {"L", list},
                   {"List", coll}};
   Bytes bytes = WriteArchive(o);
   TArchiveObject r = ReadArchive(bytes);
@@ -117,15 +132,24 @@ TEST(Archive, ReadsPrefixedRootsIndexedItemsOfEveryWidthAndChildObjects) {
   PutStr(body, "W");
   PutStr(body, "List");
   body.push_back(14);
-  body.insert(body.end(), {2, 0xFF, 1});         // index -1 as Int8
-  PutStr(body, "Name"); body.push_back(6); PutStr(body, "a"); body.push_back(0);
-  body.insert(body.end(), {3, 0x34, 0x12, 1});   // Int16 index
+  body.insert(body.end(), {2, 0xFF, 1});  // index -1 as Int8
+  PutStr(body, "Name");
+  body.push_back(6);
+  PutStr(body, "a");
   body.push_back(0);
-  body.insert(body.end(), {4, 1, 0, 0, 0, 1});   // Int32 index
-  PutStr(body, "Color"); body.push_back(4); Put32(body, 0x00123456); body.push_back(0);
+  body.insert(body.end(), {3, 0x34, 0x12, 1});  // Int16 index
+  body.push_back(0);
+  body.insert(body.end(), {4, 1, 0, 0, 0, 1});  // Int32 index
+  PutStr(body, "Color");
+  body.push_back(4);
+  Put32(body, 0x00123456);
+  body.push_back(0);
   body.push_back(0);  // end of collection
   body.push_back(0);  // end of properties
-  PutStr(body, "TChild"); PutStr(body, "C"); body.push_back(0); body.push_back(0);  // one child object
+  PutStr(body, "TChild");
+  PutStr(body, "C");
+  body.push_back(0);
+  body.push_back(0);  // one child object
   body.push_back(0);  // end of children
   TArchiveObject o = ReadArchive(WithHeader(body));
   EXPECT_TRUE(o.HasPrefix);
@@ -148,17 +172,33 @@ TEST(Archive, MalformedStreamsRaiseInvalidStreamFormat) {
   Bytes good = WithHeader(body);
   ASSERT_NO_THROW(ReadArchive(good));
 
-  struct Case { const char* What; Bytes Data; };
+  struct Case {
+    const char* What;
+    Bytes Data;
+  };
   std::vector<Case> cases;
-  auto with = [&](const char* what, auto change) { Bytes b = good; change(b); cases.push_back({what, b}); };
+  auto with = [&](const char* what, auto change) {
+    Bytes b = good;
+    change(b);
+    cases.push_back({what, b});
+  };
   with("empty", [](Bytes& b) { b.clear(); });
   with("first byte", [](Bytes& b) { b[0] = 0xFE; });
   with("resource type", [](Bytes& b) { b[1] = 11; });
   with("signature", [](Bytes& b) { b[14] = 'X'; });
-  with("no name terminator", [](Bytes& b) { b.assign(90, 'A'); b[0] = 0xFF; b[1] = 10; b[2] = 0; });
+  with("no name terminator", [](Bytes& b) {
+    b.assign(90, 'A');
+    b[0] = 0xFF;
+    b[1] = 10;
+    b[2] = 0;
+  });
   with("unknown tag", [](Bytes& b) { b.insert(b.end() - 2, {1, 'P', 5}); });
-  with("binary past the end", [](Bytes& b) { b.insert(b.end() - 2, {1, 'P', 10, 0xFF, 0xFF, 0, 0, 1}); });
-  with("collection item without list tag", [](Bytes& b) { b.insert(b.end() - 2, {1, 'P', 14, 2, 0, 9}); });
+  with("binary past the end", [](Bytes& b) {
+    b.insert(b.end() - 2, {1, 'P', 10, 0xFF, 0xFF, 0, 0, 1});
+  });
+  with("collection item without list tag", [](Bytes& b) {
+    b.insert(b.end() - 2, {1, 'P', 14, 2, 0, 9});
+  });
   with("deep nesting", [](Bytes& b) {
     Bytes deep = {1, 'P'};
     deep.insert(deep.end(), 100000, 1);
@@ -169,15 +209,20 @@ TEST(Archive, MalformedStreamsRaiseInvalidStreamFormat) {
     cases.push_back({"truncated", b});
   }
   for (const auto& c : cases)
-    EXPECT_EQ(ErrorOf<EStreamError>([&] { ReadArchive(c.Data); }), "Invalid stream format") << c.What;
+    EXPECT_EQ(ErrorOf<EStreamError>([&] { ReadArchive(c.Data); }), "Invalid stream format")
+        << c.What;
 }
 
 TEST(Archive, ColourIdentifiers) {
-  struct { const char* Name; TColor Color; } cases[] = {
-      {"clBlack", 0x000000},  {"clMaroon", 0x000080}, {"clGreen", 0x008000},  {"clOlive", 0x008080},
-      {"clNavy", 0x800000},   {"clPurple", 0x800080}, {"clTeal", 0x808000},   {"clGray", 0x808080},
-      {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},    {"clLime", 0x00FF00},   {"clYellow", 0x00FFFF},
-      {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},  {"clWhite", 0xFFFFFF}};
+  struct {
+    const char* Name;
+    TColor Color;
+  } cases[] = {{"clBlack", 0x000000}, {"clMaroon", 0x000080},  {"clGreen", 0x008000},
+               {"clOlive", 0x008080}, {"clNavy", 0x800000},    {"clPurple", 0x800080},
+               {"clTeal", 0x808000},  {"clGray", 0x808080},    {"clSilver", 0xC0C0C0},
+               {"clRed", 0x0000FF},   {"clLime", 0x00FF00},    {"clYellow", 0x00FFFF},
+               {"clBlue", 0xFF0000},  {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},
+               {"clWhite", 0xFFFFFF}};
   for (const auto& c : cases) {
     TColor got = 1;
     EXPECT_TRUE(IdentToColor(c.Name, got)) << c.Name;
@@ -187,13 +232,15 @@ TEST(Archive, ColourIdentifiers) {
   TColor got = 0;
   EXPECT_TRUE(IdentToColor("CLFUCHSIA", got));
   EXPECT_FALSE(IdentToColor("clPink", got));
-  EXPECT_EQ(ErrorOf<EStreamError>([] { ArchiveColor(TArchiveValue::Identifier("clPink")); }), "Invalid stream format");
+  EXPECT_EQ(ErrorOf<EStreamError>([] { ArchiveColor(TArchiveValue::Identifier("clPink")); }),
+            "Invalid stream format");
 }
 
 // --- bitmaps -------------------------------------------------------------------------------------
 
 TEST(Dib, RealBitmapsDecodeAsImageMagickDecodesThem) {
-  for (const char* name : {"pygame_icon.bmp", "pilrcic.bmp", "rose-24.bmp", "rose-rle8.bmp", "rose-core8.bmp", "rose-565.bmp"}) {
+  for (const char* name : {"pygame_icon.bmp", "pilrcic.bmp", "rose-24.bmp", "rose-rle8.bmp",
+                           "rose-core8.bmp", "rose-565.bmp"}) {
     int w = 0, h = 0;
     std::vector<uint32_t> ref = ConvertPixels(Data(name), w, h);
     if (ref.empty()) GTEST_SKIP() << "convert (ImageMagick) not available";
@@ -207,12 +254,15 @@ TEST(Dib, RealBitmapsDecodeAsImageMagickDecodesThem) {
 TEST(Dib, ArchiveHeadersAreLimitedToTheClassicForms) {
   Bytes file = ReadFileBytes(Data("rose-565.bmp"));  // 124-byte header
   TPicture p;
-  EXPECT_EQ(ErrorOf<EInvalidGraphic>([&] { DecodeDib(file.data() + 14, file.size() - 14, p); }), "DIB is invalid");
-  EXPECT_EQ(ErrorOf<EInvalidGraphic>([&] { DecodeBmpFile(file.data(), file.size(), p); }), "Bitmap image is not valid");
+  EXPECT_EQ(ErrorOf<EInvalidGraphic>([&] { DecodeDib(file.data() + 14, file.size() - 14, p); }),
+            "DIB is invalid");
+  EXPECT_EQ(ErrorOf<EInvalidGraphic>([&] { DecodeBmpFile(file.data(), file.size(), p); }),
+            "Bitmap image is not valid");
 }
 
 // A 40-byte header with the fields the cases below vary.
-Bytes Header(int32_t w, int32_t h, uint16_t bits, uint32_t compression = 0, uint32_t clrUsed = 0, uint32_t size = 40) {
+Bytes Header(int32_t w, int32_t h, uint16_t bits, uint32_t compression = 0, uint32_t clrUsed = 0,
+             uint32_t size = 40) {
   Bytes b;
   Put32(b, size);
   Put32(b, uint32_t(w));
@@ -229,7 +279,12 @@ Bytes Header(int32_t w, int32_t h, uint16_t bits, uint32_t compression = 0, uint
 }
 
 void AddPalette(Bytes& b, std::initializer_list<uint32_t> rgb) {
-  for (uint32_t c : rgb) { b.push_back(c & 255); b.push_back((c >> 8) & 255); b.push_back((c >> 16) & 255); b.push_back(0); }
+  for (uint32_t c : rgb) {
+    b.push_back(c & 255);
+    b.push_back((c >> 8) & 255);
+    b.push_back((c >> 16) & 255);
+    b.push_back(0);
+  }
 }
 
 TEST(Dib, RunLengthEscapesAndRowOrder) {
@@ -288,9 +343,11 @@ TEST(Dib, BitFieldsAndCoreHeaders) {
 }
 
 TEST(Dib, EncodedDibsDecodeToTheSamePixelsAtEveryDepth) {
-  std::vector<uint32_t> px = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0xFF0000, 0x00FF00, 0x0000FF,
-                              0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x000000, 0xFFFFFF};
-  std::vector<TColor> pal = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255), RGB(0, 0, 0)};
+  std::vector<uint32_t> px = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000,
+                              0xFF0000, 0x00FF00, 0x0000FF, 0x000000, 0xFFFFFF,
+                              0xFF0000, 0x00FF00, 0x0000FF, 0x000000, 0xFFFFFF};
+  std::vector<TColor> pal = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255),
+                             RGB(0, 0, 0)};
   for (int bits : {4, 8, 24, 32}) {
     Bytes d = EncodeDib(5, 3, px.data(), bits, pal);
     TPicture p;
@@ -306,7 +363,10 @@ TEST(Dib, EncodedDibsDecodeToTheSamePixelsAtEveryDepth) {
 }
 
 TEST(Dib, BadOrHugeHeadersAreErrorsWithoutLargeAllocations) {
-  struct Case { const char* What; Bytes Data; };
+  struct Case {
+    const char* What;
+    Bytes Data;
+  };
   std::vector<Case> cases = {
       {"100000 x 100000", Header(100000, 100000, 24)},
       {"16384 x 16384 (over 64 Mpixel)", Header(16384, 16384, 24)},
@@ -328,7 +388,9 @@ TEST(Dib, BadOrHugeHeadersAreErrorsWithoutLargeAllocations) {
   cases.push_back({"literal run past the end", rle});
   for (const auto& c : cases) {
     TPicture p;
-    EXPECT_EQ(ErrorOf<EInvalidGraphic>([&] { DecodeDib(c.Data.data(), c.Data.size(), p); }), "DIB is invalid") << c.What;
+    EXPECT_EQ(ErrorOf<EInvalidGraphic>([&] { DecodeDib(c.Data.data(), c.Data.size(), p); }),
+              "DIB is invalid")
+        << c.What;
   }
   TPicture p;
   DecodeDib(nullptr, 0, p);
@@ -358,7 +420,8 @@ TEST(Jpeg, DecodesColourAndGreyAndRoundTripsCloseToTheOriginal) {
   ASSERT_EQ(back.Pixels.size(), p.Pixels.size());
   double err = 0;
   for (size_t i = 0; i < p.Pixels.size(); ++i)
-    for (int s = 0; s < 24; s += 8) err += std::abs(int((p.Pixels[i] >> s) & 255) - int((back.Pixels[i] >> s) & 255));
+    for (int s = 0; s < 24; s += 8)
+      err += std::abs(int((p.Pixels[i] >> s) & 255) - int((back.Pixels[i] >> s) & 255));
   EXPECT_LT(err / (p.Pixels.size() * 3), 4.0);
   EXPECT_EQ(EncodeJpeg(p.Width, p.Height, p.Pixels.data(), 92), j) << "encoding is reproducible";
 }
@@ -367,17 +430,24 @@ TEST(Jpeg, BrokenStreamsRaiseInsteadOfEndingTheProcess) {
   Bytes j = ReadFileBytes(Data("rose.jpg"));
   TPicture p;
   Bytes notJpeg = {1, 2, 3, 4};
-  EXPECT_NE(ErrorOf<EInvalidGraphic>([&] { DecodeJpeg(notJpeg.data(), notJpeg.size(), p); }), "(no error)");
+  EXPECT_NE(ErrorOf<EInvalidGraphic>([&] { DecodeJpeg(notJpeg.data(), notJpeg.size(), p); }),
+            "(no error)");
   Bytes header(j.begin(), j.begin() + 20);
-  EXPECT_NE(ErrorOf<EInvalidGraphic>([&] { DecodeJpeg(header.data(), header.size(), p); }), "(no error)");
+  EXPECT_NE(ErrorOf<EInvalidGraphic>([&] { DecodeJpeg(header.data(), header.size(), p); }),
+            "(no error)");
   // A frame header claiming 65500 x 65500: refused before any pixel memory is taken.
   Bytes huge = j;
   for (size_t i = 0; i + 8 < huge.size(); ++i)
     if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
-      huge[i + 5] = 0xFF; huge[i + 6] = 0xDC; huge[i + 7] = 0xFF; huge[i + 8] = 0xDC;
+      huge[i + 5] = 0xFF;
+      huge[i + 6] = 0xDC;
+      huge[i + 7] = 0xFF;
+      huge[i + 8] = 0xDC;
       break;
     }
-  EXPECT_NE(ErrorOf<EInvalidGraphic>([&] { DecodeJpeg(huge.data(), huge.size(), p); }).find("too large"), std::string::npos);
+  EXPECT_NE(
+      ErrorOf<EInvalidGraphic>([&] { DecodeJpeg(huge.data(), huge.size(), p); }).find("too large"),
+      std::string::npos);
   for (size_t cut = 0; cut < j.size(); cut += 97) {
     Bytes t(j.begin(), j.begin() + cut);
     try {
@@ -434,11 +504,18 @@ TEST(PictureData, ClassesAndTheirStoredForms) {
   EXPECT_TRUE(icon.Empty());
   EXPECT_TRUE(DecodePictureData(data("TBitmap", {0, 0, 0, 0})).Empty());
   EXPECT_TRUE(DecodePictureData(data("TDIB", {})).Empty());
-  EXPECT_EQ(ErrorOf<EInvalidGraphic>([&] { DecodePictureData(data("TBitmap", {4, 0, 0, 0, 'X', 'M', 0, 0})); }),
+  EXPECT_EQ(ErrorOf<EInvalidGraphic>([&] {
+              DecodePictureData(data("TBitmap", {4, 0, 0, 0, 'X', 'M', 0, 0}));
+            }),
             "Bitmap image is not valid");
-  EXPECT_EQ(ErrorOf<EStreamError>([&] { DecodePictureData(data("TBitmap", {200, 0, 0, 0, 'B', 'M'})); }),
+  EXPECT_EQ(ErrorOf<EStreamError>([&] {
+              DecodePictureData(data("TBitmap", {200, 0, 0, 0, 'B', 'M'}));
+            }),
             "Invalid stream format");
-  EXPECT_EQ(ErrorOf<EStreamError>([&] { DecodePictureData(Bytes{9, 'T', 'D'}); }), "Invalid stream format");
+  EXPECT_EQ(ErrorOf<EStreamError>([&] {
+              DecodePictureData(Bytes{9, 'T', 'D'});
+            }),
+            "Invalid stream format");
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // Picture collections: archives in and out, lookup by name, pattern geometry, surfaces and keys.
+#include "engine/Pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "engine/Errors.h"
 #include "engine/ImageFile.h"
 #include "engine/PictureData.h"
-#include "engine/Pictures.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ TEST(PictureFind, CaseInsensitiveAndTheMostRecentlyNamedWins) {
   EXPECT_EQ(c.Find("FISH").Index(), 0);
   EXPECT_EQ(c.IndexOf("other"), 2);
   EXPECT_EQ(c.IndexOf("nope"), -1);
-  EXPECT_EQ(ErrorOf<EPictureCollectionError>([&] { c.Find("R1Fish"); }), "Image 'R1Fish' not found");
+  EXPECT_EQ(ErrorOf<EPictureCollectionError>([&] { c.Find("R1Fish"); }),
+            "Image 'R1Fish' not found");
 
   // Loading keeps the rule: the later of two equal names is found.
   TPictureCollection d;
@@ -71,7 +73,8 @@ TEST(PictureFind, CaseInsensitiveAndTheMostRecentlyNamedWins) {
   TPictureCollection e;
   AddItem(e, "abx", 1, 1);
   AddItem(e, "bax", 1, 1);
-  ASSERT_EQ(TNameIndex<TPictureCollectionItem>::Bucket("abx"), TNameIndex<TPictureCollectionItem>::Bucket("bax"));
+  ASSERT_EQ(TNameIndex<TPictureCollectionItem>::Bucket("abx"),
+            TNameIndex<TPictureCollectionItem>::Bucket("bax"));
   EXPECT_EQ(e.Find("ABX").Index(), 0);
   EXPECT_EQ(e.Find("BAX").Index(), 1);
   e.Clear();
@@ -126,7 +129,8 @@ TEST(PictureArchive, SavedCollectionsLoadBackWithEveryPropertyAndPixel) {
 
 TEST(PictureArchive, RealBitmapsAndJpegsStoredUnchangedDecodeAsTheirFiles) {
   TPictureCollection c;
-  for (const char* name : {"pygame_icon.bmp", "rose-rle8.bmp", "rose-core8.bmp", "pilrcic.bmp", "rose-24.bmp"}) {
+  for (const char* name :
+       {"pygame_icon.bmp", "rose-rle8.bmp", "rose-core8.bmp", "pilrcic.bmp", "rose-24.bmp"}) {
     Bytes file = ReadFileBytes(Data(name));
     TPictureCollectionItem& dib = c.Add();
     dib.SetName(std::string("dib-") + name);
@@ -135,7 +139,8 @@ TEST(PictureArchive, RealBitmapsAndJpegsStoredUnchangedDecodeAsTheirFiles) {
     TPictureCollectionItem& bmp = c.Add();
     bmp.SetName(std::string("bmp-") + name);
     bmp.Picture.ClassName = "TBitmap";
-    bmp.Picture.RawData = {uint8_t(file.size()), uint8_t(file.size() >> 8), uint8_t(file.size() >> 16), 0};
+    bmp.Picture.RawData = {uint8_t(file.size()), uint8_t(file.size() >> 8),
+                           uint8_t(file.size() >> 16), 0};
     bmp.Picture.RawData.insert(bmp.Picture.RawData.end(), file.begin(), file.end());
   }
   for (const char* name : {"rose.jpg", "objects-grey.jpg"}) {
@@ -203,7 +208,11 @@ TEST(PictureArchive, BadArchivesRaiseTheirErrorsAndLeaveTheCollectionEmpty) {
   hugeDib.insert(hugeDib.end(), h.begin(), h.end());
   hugeDib.resize(hugeDib.size() + 24, 0);
 
-  struct Case { const char* What; Bytes Archive; std::string Message; };
+  struct Case {
+    const char* What;
+    Bytes Archive;
+    std::string Message;
+  };
   Case cases[] = {
       {"not an archive", Bytes{'B', 'M', 0, 0}, "Invalid stream format"},
       {"truncated", Bytes(bytes.begin(), bytes.end() - 30), "Invalid stream format"},
@@ -267,18 +276,15 @@ struct TPatternCase {
 
 TEST(Patterns, CountBeforeAndAfterRestore) {
   const TPatternCase cases[] = {
-      {100, 20, 0, 0, 0, 0, 1},     // the whole picture
-      {100, 20, 20, 0, 0, 0, 5},
-      {100, 20, 18, 0, 2, 0, 5},    // the last gap may be missing
-      {99, 20, 18, 0, 2, 0, 5},     // the fifth cell fits though the last gap does not
-      {98, 20, 18, 0, 2, 0, 5},
-      {97, 20, 18, 0, 2, 0, 4},
+      {100, 20, 0, 0, 0, 0, 1},                                // the whole picture
+      {100, 20, 20, 0, 0, 0, 5},   {100, 20, 18, 0, 2, 0, 5},  // the last gap may be missing
+      {99, 20, 18, 0, 2, 0, 5},  // the fifth cell fits though the last gap does not
+      {98, 20, 18, 0, 2, 0, 5},    {97, 20, 18, 0, 2, 0, 4},
       {100, 20, 100, 20, 5, 5, 1},  // pattern = picture, whatever the gaps
       {100, 20, 120, 0, 0, 0, 0},   // wider than the picture
-      {100, 20, 20, 10, 0, 0, 10},
-      {100, 20, 20, 0, -20, 0, 0},  // a cell step of 0
-      {100, 20, 20, 0, -30, 0, 0},  // a negative cell step
-      {100, 20, 20, 0, -10, 0, 9},  // overlapping cells
+      {100, 20, 20, 10, 0, 0, 10}, {100, 20, 20, 0, -20, 0, 0},  // a cell step of 0
+      {100, 20, 20, 0, -30, 0, 0},                               // a negative cell step
+      {100, 20, 20, 0, -10, 0, 9},                               // overlapping cells
   };
   for (const auto& k : cases) {
     TPictureCollection c;
@@ -287,7 +293,8 @@ TEST(Patterns, CountBeforeAndAfterRestore) {
     it.PatternHeight = k.PatH;
     it.SkipWidth = k.SkipW;
     it.SkipHeight = k.SkipH;
-    std::string what = testing::PrintToString(std::vector<int>{k.PicW, k.PicH, k.PatW, k.PatH, k.SkipW, k.SkipH});
+    std::string what =
+        testing::PrintToString(std::vector<int>{k.PicW, k.PicH, k.PatW, k.PatH, k.SkipW, k.SkipH});
     EXPECT_EQ(it.PatternCount(), k.Count) << "before Restore " << what;
     for (bool sys : {false, true}) {
       it.SystemMemory = sys;
@@ -305,7 +312,8 @@ std::vector<uint32_t> PatternPixels(const TPictureCollectionItem& it, int n) {
   const TDirectDrawSurface& s = *it.Surfaces()[p.SurfaceIndex];
   std::vector<uint32_t> out;
   for (int y = p.Rect.Top; y < std::min(p.Rect.Bottom, s.Height()); ++y)
-    for (int x = p.Rect.Left; x < std::min(p.Rect.Right, s.Width()); ++x) out.push_back(s.Row(y)[x]);
+    for (int x = p.Rect.Left; x < std::min(p.Rect.Right, s.Width()); ++x)
+      out.push_back(s.Row(y)[x]);
   return out;
 }
 
@@ -341,7 +349,9 @@ TEST(Patterns, NumberingRowByRowAndBlocksOfWholeCellsNearFiveHundredTwelvePixels
   EXPECT_EQ(it.Patterns()[12].SurfaceIndex, 2);
   EXPECT_EQ(it.Patterns()[12].Rect, Bounds(0, 0, 90, 60));
   for (int n = 0; n < 39; ++n)
-    EXPECT_EQ(PatternPixels(it, n), PicturePixels(it, Bounds(100 * (n % 13), 65 * (n / 13), 90, 60))) << n;
+    EXPECT_EQ(PatternPixels(it, n),
+              PicturePixels(it, Bounds(100 * (n % 13), 65 * (n / 13), 90, 60)))
+        << n;
   for (const auto& s : it.Surfaces()) {
     EXPECT_TRUE(s->HasColorKey);
     EXPECT_EQ(s->ColorKey, 0x00332211u);
@@ -395,7 +405,8 @@ TEST(Patterns, OverlappingCellsAreCutAtTheirBlockEdge) {
 TEST(PictureLifecycle, InitializeFinalizeRestoreAndLoadingIntoAnInitializedList) {
   TPictureCollection c;
   AddItem(c, "A", 40, 10).PatternWidth = 10;
-  EXPECT_EQ(ErrorOf<EPictureCollectionError>([&] { c.Initialize(false); }), "TPictureCollection cannot be initialized");
+  EXPECT_EQ(ErrorOf<EPictureCollectionError>([&] { c.Initialize(false); }),
+            "TPictureCollection cannot be initialized");
   EXPECT_FALSE(c.Initialized());
   c.Restore();
   EXPECT_TRUE(c.Items(0).Surfaces().empty());

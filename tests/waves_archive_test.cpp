@@ -13,7 +13,9 @@ using Bytes = std::vector<uint8_t>;
 
 std::string Data(const std::string& name) { return std::string(GW_TEST_DATA_DIR) + "/" + name; }
 
-void Put32(Bytes& b, uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 255); }
+void Put32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 255);
+}
 void Chunk(Bytes& b, const char* id, const Bytes& body, bool pad) {
   for (int i = 0; i < 4; ++i) b.push_back(uint8_t(id[i]));
   Put32(b, uint32_t(body.size()));
@@ -22,7 +24,8 @@ void Chunk(Bytes& b, const char* id, const Bytes& body, bool pad) {
 }
 Bytes Riff() { return {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}; }
 
-const Bytes KFmt = {1, 0, 1, 0, 0x11, 0x2B, 0, 0, 0x11, 0x2B, 0, 0, 1, 0, 8, 0};  // 8-bit mono 11025 Hz
+const Bytes KFmt = {1,    0,    1, 0, 0x11, 0x2B, 0, 0,
+                    0x11, 0x2B, 0, 0, 1,    0,    8, 0};  // 8-bit mono 11025 Hz
 
 template <class E, class F>
 std::string ErrorOf(F f) {
@@ -47,7 +50,10 @@ TEST(Wave, RealFilesLoadAndSaveBackUnchanged) {
 
 TEST(Wave, OddChunksWithAndWithoutTheirPadByte) {
   const Bytes samples = {10, 20, 30, 40, 50};
-  struct Case { const char* What; Bytes File; };
+  struct Case {
+    const char* What;
+    Bytes File;
+  };
   std::vector<Case> cases;
   {
     Bytes b = Riff();  // the standard layout: an odd LIST chunk padded, then the samples
@@ -95,7 +101,10 @@ TEST(Wave, BrokenRecordingsAreInvalid) {
   Bytes good = Riff();
   Chunk(good, "fmt ", KFmt, true);
   Chunk(good, "data", {1, 2, 3, 4}, true);
-  struct Case { const char* What; Bytes File; };
+  struct Case {
+    const char* What;
+    Bytes File;
+  };
   std::vector<Case> cases = {
       {"short", {'R', 'I', 'F', 'F'}},
       {"not RIFF", Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}},

@@ -1,10 +1,11 @@
 // Reader and writer of the serialized-object container used by picture and wave archives.
 #include "engine/Archive.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/Errors.h"
 
@@ -22,12 +23,25 @@ const size_t KResHeaderWindow = 79;
 class TReader {
  public:
   TReader(const uint8_t* data, size_t size) : FData(data), FSize(size) {}
-  size_t Pos() const { return FPos; }
-  void Seek(size_t pos) { if (pos > FSize) Fail(); FPos = pos; }
-  size_t Remaining() const { return FSize - FPos; }
-  uint8_t Peek() const { if (FPos >= FSize) Fail(); return FData[FPos]; }
-  uint8_t U8() { uint8_t b = Peek(); ++FPos; return b; }
-  uint16_t U16() { Need(2); uint16_t v = FData[FPos] | (FData[FPos + 1] << 8); FPos += 2; return v; }
+  void Seek(size_t pos) {
+    if (pos > FSize) Fail();
+    FPos = pos;
+  }
+  uint8_t Peek() const {
+    if (FPos >= FSize) Fail();
+    return FData[FPos];
+  }
+  uint8_t U8() {
+    uint8_t b = Peek();
+    ++FPos;
+    return b;
+  }
+  uint16_t U16() {
+    Need(2);
+    uint16_t v = FData[FPos] | (FData[FPos + 1] << 8);
+    FPos += 2;
+    return v;
+  }
   uint32_t U32() {
     Need(4);
     uint32_t v = uint32_t(FData[FPos]) | uint32_t(FData[FPos + 1]) << 8 |
@@ -35,12 +49,26 @@ class TReader {
     FPos += 4;
     return v;
   }
-  void Bytes(size_t n, std::string& out) { Need(n); out.assign(reinterpret_cast<const char*>(FData + FPos), n); FPos += n; }
-  void Bytes(size_t n, std::vector<uint8_t>& out) { Need(n); out.assign(FData + FPos, FData + FPos + n); FPos += n; }
-  std::string ShortString() { std::string s; Bytes(U8(), s); return s; }
+  void Bytes(size_t n, std::string& out) {
+    Need(n);
+    out.assign(reinterpret_cast<const char*>(FData + FPos), n);
+    FPos += n;
+  }
+  void Bytes(size_t n, std::vector<uint8_t>& out) {
+    Need(n);
+    out.assign(FData + FPos, FData + FPos + n);
+    FPos += n;
+  }
+  std::string ShortString() {
+    std::string s;
+    Bytes(U8(), s);
+    return s;
+  }
 
  private:
-  void Need(size_t n) const { if (n > FSize - FPos) Fail(); }
+  void Need(size_t n) const {
+    if (n > FSize - FPos) Fail();
+  }
   const uint8_t* FData;
   size_t FSize;
   size_t FPos = 0;
@@ -62,10 +90,14 @@ std::vector<TArchiveProperty> ReadProperties(TReader& r, int depth) {
 
 int32_t ReadInt(TReader& r, TValueType t) {
   switch (t) {
-    case TValueType::Int8: return static_cast<int8_t>(r.U8());
-    case TValueType::Int16: return static_cast<int16_t>(r.U16());
-    case TValueType::Int32: return static_cast<int32_t>(r.U32());
-    default: Fail();
+    case TValueType::Int8:
+      return static_cast<int8_t>(r.U8());
+    case TValueType::Int16:
+      return static_cast<int16_t>(r.U16());
+    case TValueType::Int32:
+      return static_cast<int32_t>(r.U32());
+    default:
+      Fail();
   }
 }
 
@@ -145,8 +177,13 @@ class TWriter {
  public:
   std::vector<uint8_t> Out;
   void U8(uint8_t b) { Out.push_back(b); }
-  void U16(uint16_t v) { U8(v & 0xFF); U8(v >> 8); }
-  void U32(uint32_t v) { for (int i = 0; i < 4; ++i) U8((v >> (8 * i)) & 0xFF); }
+  void U16(uint16_t v) {
+    U8(v & 0xFF);
+    U8(v >> 8);
+  }
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) U8((v >> (8 * i)) & 0xFF);
+  }
   void Raw(const void* p, size_t n) {
     if (!n) return;
     size_t old = Out.size();
@@ -154,7 +191,8 @@ class TWriter {
     std::memcpy(Out.data() + old, p, n);
   }
   void ShortString(const std::string& s) {
-    if (s.size() > 255) throw EStreamError("Name too long for an archive: " + s.substr(0, 40) + "...");
+    if (s.size() > 255)
+      throw EStreamError("Name too long for an archive: " + s.substr(0, 40) + "...");
     U8(static_cast<uint8_t>(s.size()));
     Raw(s.data(), s.size());
   }
@@ -180,9 +218,15 @@ class TWriter {
         for (const auto& e : v.Elements) Value(e);
         U8(0);
         break;
-      case TValueType::Int8: U8(static_cast<uint8_t>(v.Int)); break;
-      case TValueType::Int16: U16(static_cast<uint16_t>(v.Int)); break;
-      case TValueType::Int32: U32(static_cast<uint32_t>(v.Int)); break;
+      case TValueType::Int8:
+        U8(static_cast<uint8_t>(v.Int));
+        break;
+      case TValueType::Int16:
+        U16(static_cast<uint16_t>(v.Int));
+        break;
+      case TValueType::Int32:
+        U32(static_cast<uint32_t>(v.Int));
+        break;
       case TValueType::String:
       case TValueType::Ident:
         ShortString(v.Str);
@@ -213,10 +257,10 @@ struct TNamedColor {
 };
 
 const TNamedColor KColors[] = {
-    {"clBlack", 0x000000},  {"clMaroon", 0x000080}, {"clGreen", 0x008000},   {"clOlive", 0x008080},
-    {"clNavy", 0x800000},   {"clPurple", 0x800080}, {"clTeal", 0x808000},    {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},    {"clLime", 0x00FF00},    {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},   {"clWhite", 0xFFFFFF},
+    {"clBlack", 0x000000},  {"clMaroon", 0x000080},  {"clGreen", 0x008000}, {"clOlive", 0x008080},
+    {"clNavy", 0x800000},   {"clPurple", 0x800080},  {"clTeal", 0x808000},  {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},     {"clLime", 0x00FF00},  {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},  {"clWhite", 0xFFFFFF},
     {"clLtGray", 0xC0C0C0}, {"clDkGray", 0x808080},
 };
 
@@ -225,9 +269,12 @@ const TNamedColor KColors[] = {
 TArchiveValue TArchiveValue::Integer(int32_t v) {
   TArchiveValue r;
   r.Int = v;
-  if (v >= -128 && v <= 127) r.Type = TValueType::Int8;
-  else if (v >= -32768 && v <= 32767) r.Type = TValueType::Int16;
-  else r.Type = TValueType::Int32;
+  if (v >= -128 && v <= 127)
+    r.Type = TValueType::Int8;
+  else if (v >= -32768 && v <= 32767)
+    r.Type = TValueType::Int16;
+  else
+    r.Type = TValueType::Int32;
   return r;
 }
 
@@ -315,7 +362,9 @@ std::vector<uint8_t> WriteArchive(const TArchiveObject& object) {
 
 std::vector<uint8_t> ReadFileBytes(const std::string& fileName) {
   FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (!f) throw EFOpenError(Format("Cannot open file \"%s\". %s", fileName.c_str(), std::strerror(errno)));
+  if (!f)
+    throw EFOpenError(
+        Format("Cannot open file \"%s\". %s", fileName.c_str(), std::strerror(errno)));
   std::vector<uint8_t> bytes;
   uint8_t buf[65536];
   size_t n;
@@ -323,7 +372,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& fileName) {
   bool bad = std::ferror(f);
   int err = errno;
   std::fclose(f);
-  if (bad) throw EFOpenError(Format("Cannot read file \"%s\". %s", fileName.c_str(), std::strerror(err)));
+  if (bad)
+    throw EFOpenError(Format("Cannot read file \"%s\". %s", fileName.c_str(), std::strerror(err)));
   return bytes;
 }
 

@@ -35,7 +35,9 @@ struct TArchiveValue {
   std::vector<TArchiveValue> Elements;  // List
   std::vector<TArchiveItem> Items;      // Collection
 
-  bool IsInt() const { return Type == TValueType::Int8 || Type == TValueType::Int16 || Type == TValueType::Int32; }
+  bool IsInt() const {
+    return Type == TValueType::Int8 || Type == TValueType::Int16 || Type == TValueType::Int32;
+  }
   bool IsBool() const { return Type == TValueType::False || Type == TValueType::True; }
   bool IsText() const { return Type == TValueType::String || Type == TValueType::LString; }
 
@@ -74,7 +76,9 @@ struct TArchiveObject {
 // Parses a whole archive. Any structural fault, truncation or length past the end raises
 // EStreamError "Invalid stream format".
 TArchiveObject ReadArchive(const uint8_t* data, size_t size);
-inline TArchiveObject ReadArchive(const std::vector<uint8_t>& bytes) { return ReadArchive(bytes.data(), bytes.size()); }
+inline TArchiveObject ReadArchive(const std::vector<uint8_t>& bytes) {
+  return ReadArchive(bytes.data(), bytes.size());
+}
 
 // Serializes an object with its resource header; the inverse of ReadArchive.
 std::vector<uint8_t> WriteArchive(const TArchiveObject& object);

@@ -12,8 +12,13 @@ uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8
 uint32_t Le32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-void Put16(std::vector<uint8_t>& v, uint16_t x) { v.push_back(x & 0xFF); v.push_back(x >> 8); }
-void Put32(std::vector<uint8_t>& v, uint32_t x) { for (int i = 0; i < 4; ++i) v.push_back((x >> (8 * i)) & 0xFF); }
+void Put16(std::vector<uint8_t>& v, uint16_t x) {
+  v.push_back(x & 0xFF);
+  v.push_back(x >> 8);
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  for (int i = 0; i < 4; ++i) v.push_back((x >> (8 * i)) & 0xFF);
+}
 
 inline uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
 
@@ -77,7 +82,9 @@ class TDibDecoder {
     int w = static_cast<int>(h.Width), hh = static_cast<int>(h.Height < 0 ? -h.Height : h.Height);
     bool topDown = h.Height < 0;
     std::vector<uint32_t> pixels(static_cast<size_t>(w) * hh, pixelOf[0]);
-    auto row = [&](int stored) { return pixels.data() + static_cast<size_t>(topDown ? stored : hh - 1 - stored) * w; };
+    auto row = [&](int stored) {
+      return pixels.data() + static_cast<size_t>(topDown ? stored : hh - 1 - stored) * w;
+    };
 
     if (h.Compression == 1 || h.Compression == 2) {
       size_t end = FSize;
@@ -112,7 +119,8 @@ class TDibDecoder {
       h.Width = Le16(p + 4);
       h.Height = Le16(p + 6);
       h.BitCount = Le16(p + 10);
-    } else if (h.Size == 40 || (FOpt.ExtendedHeaders && (h.Size == 52 || h.Size == 56 || h.Size == 108 || h.Size == 124))) {
+    } else if (h.Size == 40 || (FOpt.ExtendedHeaders &&
+                                (h.Size == 52 || h.Size == 56 || h.Size == 108 || h.Size == 124))) {
       Need(0, h.Size);
       h.Width = static_cast<int32_t>(Le32(p + 4));
       h.Height = static_cast<int32_t>(Le32(p + 8));
@@ -133,13 +141,28 @@ class TDibDecoder {
         if (h.BitCount != 1 && h.BitCount != 4 && h.BitCount != 8 && h.BitCount != 16 &&
             h.BitCount != 24 && h.BitCount != 32)
           Fail();
-        if (h.BitCount == 16) { h.Masks[0] = 0x7C00; h.Masks[1] = 0x03E0; h.Masks[2] = 0x001F; }
-        if (h.BitCount == 32) { h.Masks[0] = 0xFF0000; h.Masks[1] = 0xFF00; h.Masks[2] = 0xFF; }
+        if (h.BitCount == 16) {
+          h.Masks[0] = 0x7C00;
+          h.Masks[1] = 0x03E0;
+          h.Masks[2] = 0x001F;
+        }
+        if (h.BitCount == 32) {
+          h.Masks[0] = 0xFF0000;
+          h.Masks[1] = 0xFF00;
+          h.Masks[2] = 0xFF;
+        }
         break;
-      case 1: if (h.BitCount != 8) Fail(); break;
-      case 2: if (h.BitCount != 4) Fail(); break;
-      case 3: if (h.BitCount != 16 && h.BitCount != 32) Fail(); break;
-      default: Fail();
+      case 1:
+        if (h.BitCount != 8) Fail();
+        break;
+      case 2:
+        if (h.BitCount != 4) Fail();
+        break;
+      case 3:
+        if (h.BitCount != 16 && h.BitCount != 32) Fail();
+        break;
+      default:
+        Fail();
     }
     return h;
   }
@@ -212,7 +235,9 @@ class TDibDecoder {
         size_t bytes = bits == 8 ? (b + 1u) & ~1u : ((b + 3u) / 4) * 2;
         if (bytes > end - i) Fail();
         for (int k = 0; k < b; ++k) {
-          uint8_t v = bits == 8 ? FData[i + k] : (k & 1) ? (FData[i + k / 2] & 15) : (FData[i + k / 2] >> 4);
+          uint8_t v = bits == 8 ? FData[i + k]
+                      : (k & 1) ? (FData[i + k / 2] & 15)
+                                : (FData[i + k / 2] >> 4);
           put(v);
         }
         i += bytes;
@@ -242,7 +267,8 @@ void DecodeDib(const uint8_t* data, size_t size, TPicture& out, const TDibOption
   TDibDecoder(data, size, options).Decode(out);
 }
 
-void DecodeBmpFile(const uint8_t* data, size_t size, TPicture& out, const char* errorText, bool extendedHeaders) {
+void DecodeBmpFile(const uint8_t* data, size_t size, TPicture& out, const char* errorText,
+                   bool extendedHeaders) {
   if (size < 14 || data[0] != 'B' || data[1] != 'M') throw EInvalidGraphic(errorText);
   TDibOptions o;
   o.ErrorText = errorText;
@@ -291,10 +317,13 @@ std::vector<uint8_t> EncodeDib(int width, int height, const uint32_t* pixels, in
     int64_t bestD = INT64_MAX;
     for (size_t i = 0; i < palette.size(); ++i) {
       uint32_t q = ColorToPixel(palette[i]);
-      int64_t dr = int((p >> 16) & 255) - int((q >> 16) & 255), dg = int((p >> 8) & 255) - int((q >> 8) & 255),
-              db = int(p & 255) - int(q & 255);
+      int64_t dr = int((p >> 16) & 255) - int((q >> 16) & 255),
+              dg = int((p >> 8) & 255) - int((q >> 8) & 255), db = int(p & 255) - int(q & 255);
       int64_t d = dr * dr + dg * dg + db * db;
-      if (d < bestD) { bestD = d; best = static_cast<int>(i); }
+      if (d < bestD) {
+        bestD = d;
+        best = static_cast<int>(i);
+      }
     }
     indexOf.emplace(p, best);
     return best;
@@ -306,11 +335,25 @@ std::vector<uint8_t> EncodeDib(int width, int height, const uint32_t* pixels, in
     for (int x = 0; x < width; ++x) {
       uint32_t p = src[x];
       switch (bitCount) {
-        case 24: line[3 * x] = p & 255; line[3 * x + 1] = (p >> 8) & 255; line[3 * x + 2] = (p >> 16) & 255; break;
-        case 32: line[4 * x] = p & 255; line[4 * x + 1] = (p >> 8) & 255; line[4 * x + 2] = (p >> 16) & 255; break;
-        case 8: line[x] = static_cast<uint8_t>(nearest(p)); break;
-        case 4: line[x >> 1] |= nearest(p) << ((x & 1) ? 0 : 4); break;
-        case 1: line[x >> 3] |= nearest(p) << (7 - (x & 7)); break;
+        case 24:
+          line[3 * x] = p & 255;
+          line[3 * x + 1] = (p >> 8) & 255;
+          line[3 * x + 2] = (p >> 16) & 255;
+          break;
+        case 32:
+          line[4 * x] = p & 255;
+          line[4 * x + 1] = (p >> 8) & 255;
+          line[4 * x + 2] = (p >> 16) & 255;
+          break;
+        case 8:
+          line[x] = static_cast<uint8_t>(nearest(p));
+          break;
+        case 4:
+          line[x >> 1] |= nearest(p) << ((x & 1) ? 0 : 4);
+          break;
+        case 1:
+          line[x >> 3] |= nearest(p) << (7 - (x & 7));
+          break;
       }
     }
     out.insert(out.end(), line.begin(), line.end());

@@ -29,7 +29,8 @@ void DecodeDib(const uint8_t* data, size_t size, TPicture& out, const TDibOption
 
 // Decodes a .bmp file (14-byte "BM" file header + DIB). Raises EInvalidGraphic with errorText.
 void DecodeBmpFile(const uint8_t* data, size_t size, TPicture& out,
-                   const char* errorText = "Bitmap image is not valid", bool extendedHeaders = false);
+                   const char* errorText = "Bitmap image is not valid",
+                   bool extendedHeaders = false);
 
 // Encodes pixels as a bottom-up DIB with a 40-byte header. bitCount 24 or 32 stores the colours
 // directly; 8, 4 or 1 stores indices into palette (the nearest entry for colours not in it).

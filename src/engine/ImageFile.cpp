@@ -1,12 +1,12 @@
 // Picture file decoding and encoding for the tools, the tests and the headless runner.
 #include "engine/ImageFile.h"
 
+#include <png.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
-
-#include <png.h>
 
 #include "engine/Archive.h"
 #include "engine/Dib.h"
@@ -55,10 +55,16 @@ TImageFormat DetectImageFormat(const uint8_t* data, size_t size) {
 TPicture DecodeImage(const std::vector<uint8_t>& bytes) {
   TPicture p;
   switch (DetectImageFormat(bytes.data(), bytes.size())) {
-    case TImageFormat::Png: return DecodePng(bytes);
-    case TImageFormat::Bmp: DecodeBmpFile(bytes.data(), bytes.size(), p, "Bitmap image is not valid", true); break;
-    case TImageFormat::Jpeg: DecodeJpeg(bytes.data(), bytes.size(), p); break;
-    default: throw EInvalidGraphic("Unknown picture format (PNG, BMP or JPEG expected)");
+    case TImageFormat::Png:
+      return DecodePng(bytes);
+    case TImageFormat::Bmp:
+      DecodeBmpFile(bytes.data(), bytes.size(), p, "Bitmap image is not valid", true);
+      break;
+    case TImageFormat::Jpeg:
+      DecodeJpeg(bytes.data(), bytes.size(), p);
+      break;
+    default:
+      throw EInvalidGraphic("Unknown picture format (PNG, BMP or JPEG expected)");
   }
   return p;
 }
@@ -99,7 +105,9 @@ std::vector<uint8_t> EncodePng(int width, int height, const uint32_t* pixels) {
 void WriteFileBytes(const std::string& fileName, const std::vector<uint8_t>& bytes) {
   std::string tmp = fileName + ".tmp" + std::to_string(getpid());
   FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) throw EInOutError(Format("Cannot create file \"%s\". %s", fileName.c_str(), std::strerror(errno)));
+  if (!f)
+    throw EInOutError(
+        Format("Cannot create file \"%s\". %s", fileName.c_str(), std::strerror(errno)));
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = (std::fclose(f) == 0) && ok;
   if (!ok || std::rename(tmp.c_str(), fileName.c_str()) != 0) {

@@ -2,13 +2,13 @@
 // through longjmp to a frame that owns no C++ objects created after setjmp, then raise.
 #include "engine/Jpeg.h"
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <jpeglib.h>
 
 #include "engine/Dib.h"
 #include "engine/Errors.h"
@@ -46,15 +46,21 @@ bool DecodeInto(const uint8_t* data, size_t size, jpeg_decompress_struct& cinfo,
   jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
   if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {
-    std::snprintf(err.Message, sizeof err.Message, "JPEG picture too large (%ux%u)", cinfo.image_width,
-                  cinfo.image_height);
+    std::snprintf(err.Message, sizeof err.Message, "JPEG picture too large (%ux%u)",
+                  cinfo.image_width, cinfo.image_height);
     return false;
   }
   switch (cinfo.jpeg_color_space) {
-    case JCS_GRAYSCALE: cinfo.out_color_space = JCS_GRAYSCALE; break;
+    case JCS_GRAYSCALE:
+      cinfo.out_color_space = JCS_GRAYSCALE;
+      break;
     case JCS_CMYK:
-    case JCS_YCCK: cinfo.out_color_space = JCS_CMYK; break;
-    default: cinfo.out_color_space = JCS_RGB; break;
+    case JCS_YCCK:
+      cinfo.out_color_space = JCS_CMYK;
+      break;
+    default:
+      cinfo.out_color_space = JCS_RGB;
+      break;
   }
   jpeg_start_decompress(&cinfo);
   width = static_cast<int>(cinfo.output_width);
@@ -70,8 +76,9 @@ bool DecodeInto(const uint8_t* data, size_t size, jpeg_decompress_struct& cinfo,
   return true;
 }
 
-bool EncodeInto(int width, int height, const uint32_t* pixels, int quality, jpeg_compress_struct& cinfo,
-                TJpegError& err, std::vector<uint8_t>& line, unsigned char*& buffer, unsigned long& length) {
+bool EncodeInto(int width, int height, const uint32_t* pixels, int quality,
+                jpeg_compress_struct& cinfo, TJpegError& err, std::vector<uint8_t>& line,
+                unsigned char*& buffer, unsigned long& length) {
   cinfo.err = &err.Pub;
   if (setjmp(err.Jump)) return false;
   jpeg_create_compress(&cinfo);
@@ -126,10 +133,19 @@ void DecodeJpeg(const uint8_t* data, size_t size, TPicture& out) {
     } else if (components == 4) {
       // Photoshop writes CMYK inverted; others plain.
       uint32_t c = s[0], m = s[1], y = s[2], k = s[3];
-      if (!adobeInverted) { c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k; }
-      r = c * k / 255; g = m * k / 255; b = y * k / 255;
+      if (!adobeInverted) {
+        c = 255 - c;
+        m = 255 - m;
+        y = 255 - y;
+        k = 255 - k;
+      }
+      r = c * k / 255;
+      g = m * k / 255;
+      b = y * k / 255;
     } else {
-      r = s[0]; g = s[1]; b = s[2];
+      r = s[0];
+      g = s[1];
+      b = s[2];
     }
     out.Pixels[i] = (r << 16) | (g << 8) | b;
   }

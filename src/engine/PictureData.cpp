@@ -71,9 +71,10 @@ std::vector<uint8_t> EncodePictureData(const TPicture& picture) {
   return out;
 }
 
-TPicture MakePicture(const std::string& className, int width, int height, const std::vector<uint32_t>& pixels,
-                     int jpegQuality) {
-  if (pixels.size() != static_cast<size_t>(width) * height) throw EInvalidGraphic("Picture size mismatch");
+TPicture MakePicture(const std::string& className, int width, int height,
+                     const std::vector<uint32_t>& pixels, int jpegQuality) {
+  if (pixels.size() != static_cast<size_t>(width) * height)
+    throw EInvalidGraphic("Picture size mismatch");
   TPicture pic;
   if (className == "TDIB") {
     pic.RawData = EncodeDib(width, height, pixels.data());

@@ -18,7 +18,7 @@ std::vector<uint8_t> EncodePictureData(const TPicture& picture);
 
 // A picture of the class given, stored from pixels: 24-bit DIB for "TDIB" and "TBitmap", a JPEG
 // of the quality given for "TJPEGImage" (whose Pixels then hold the decoded, lossy result).
-TPicture MakePicture(const std::string& className, int width, int height, const std::vector<uint32_t>& pixels,
-                     int jpegQuality = 92);
+TPicture MakePicture(const std::string& className, int width, int height,
+                     const std::vector<uint32_t>& pixels, int jpegQuality = 92);
 // A "TJPEGImage" picture that keeps a JPEG stream unchanged.
 TPicture MakeJpegPicture(const std::vector<uint8_t>& jpeg);

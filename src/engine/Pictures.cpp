@@ -44,7 +44,8 @@ TGrid GridOf(const TPictureCollectionItem& item) {
   return g;
 }
 
-std::unique_ptr<TDirectDrawSurface> CutSurface(const TPicture& pic, const TRect& r, const TPictureCollectionItem& item) {
+std::unique_ptr<TDirectDrawSurface> CutSurface(const TPicture& pic, const TRect& r,
+                                               const TPictureCollectionItem& item) {
   auto s = std::make_unique<TDirectDrawSurface>(r.Width(), r.Height());
   for (int y = 0; y < r.Height(); ++y) {
     const uint32_t* src = pic.Pixels.data() + static_cast<size_t>(r.Top + y) * pic.Width + r.Left;
@@ -58,22 +59,32 @@ std::unique_ptr<TDirectDrawSurface> CutSurface(const TPicture& pic, const TRect&
 void LoadItem(TPictureCollectionItem& item, const TArchiveItem& stored, std::string& name) {
   for (const auto& p : stored.Properties) {
     const TArchiveValue& v = p.Value;
-    if (p.Name == "Name") name = ArchiveText(v);
-    else if (p.Name == "PatternHeight") item.PatternHeight = ArchiveInt(v);
-    else if (p.Name == "PatternWidth") item.PatternWidth = ArchiveInt(v);
-    else if (p.Name == "SkipHeight") item.SkipHeight = ArchiveInt(v);
-    else if (p.Name == "SkipWidth") item.SkipWidth = ArchiveInt(v);
-    else if (p.Name == "SystemMemory") item.SystemMemory = ArchiveBool(v);
-    else if (p.Name == "Transparent") item.Transparent = ArchiveBool(v);
-    else if (p.Name == "TransparentColor") item.SetTransparentColor(ArchiveColor(v));
-    else if (p.Name == "Picture.Data") item.Picture = DecodePictureData(ArchiveBinary(v));
+    if (p.Name == "Name")
+      name = ArchiveText(v);
+    else if (p.Name == "PatternHeight")
+      item.PatternHeight = ArchiveInt(v);
+    else if (p.Name == "PatternWidth")
+      item.PatternWidth = ArchiveInt(v);
+    else if (p.Name == "SkipHeight")
+      item.SkipHeight = ArchiveInt(v);
+    else if (p.Name == "SkipWidth")
+      item.SkipWidth = ArchiveInt(v);
+    else if (p.Name == "SystemMemory")
+      item.SystemMemory = ArchiveBool(v);
+    else if (p.Name == "Transparent")
+      item.Transparent = ArchiveBool(v);
+    else if (p.Name == "TransparentColor")
+      item.SetTransparentColor(ArchiveColor(v));
+    else if (p.Name == "Picture.Data")
+      item.Picture = DecodePictureData(ArchiveBinary(v));
     // Properties of other versions of the format are skipped.
   }
 }
 
 TArchiveValue ColorValue(TColor c) {
   std::string ident = ColorToIdent(c);
-  return ident.empty() ? TArchiveValue::Integer(static_cast<int32_t>(c)) : TArchiveValue::Identifier(ident);
+  return ident.empty() ? TArchiveValue::Integer(static_cast<int32_t>(c))
+                       : TArchiveValue::Identifier(ident);
 }
 
 }  // namespace
@@ -90,8 +101,12 @@ void TPictureCollectionItem::SetTransparentColor(TColor c) {
   for (auto& s : FSurfaces) s->SetTransparentColor(c);
 }
 
-int32_t TPictureCollectionItem::Width() const { return PatternWidth > 0 ? PatternWidth : Picture.Width; }
-int32_t TPictureCollectionItem::Height() const { return PatternHeight > 0 ? PatternHeight : Picture.Height; }
+int32_t TPictureCollectionItem::Width() const {
+  return PatternWidth > 0 ? PatternWidth : Picture.Width;
+}
+int32_t TPictureCollectionItem::Height() const {
+  return PatternHeight > 0 ? PatternHeight : Picture.Height;
+}
 
 int32_t TPictureCollectionItem::PatternCount() const {
   if (!FSurfaces.empty()) return static_cast<int32_t>(FPatterns.size());
@@ -148,7 +163,9 @@ void TPictureCollectionItem::Restore() {
       int64_t bwPart = std::min(bw, pw - bw * bx), bhPart = std::min(bh, ph - bh * by);
       if (bwPart <= 0) bwPart = bw;
       if (bhPart <= 0) bhPart = bh;
-      FSurfaces.push_back(CutSurface(Picture, Bounds(int32_t(bw * bx), int32_t(bh * by), int32_t(bwPart), int32_t(bhPart)), *this));
+      FSurfaces.push_back(CutSurface(
+          Picture, Bounds(int32_t(bw * bx), int32_t(bh * by), int32_t(bwPart), int32_t(bhPart)),
+          *this));
     }
   for (int64_t n = 0; n < g.Count(); ++n) {
     int64_t col = n % g.Columns, row = n / g.Columns;
@@ -159,38 +176,46 @@ void TPictureCollectionItem::Restore() {
 }
 
 void TPictureCollectionItem::DrawAt(TDirectDrawSurface& dest, int x, int y, int patternIndex) {
-  if (!FInitialized || patternIndex < 0 || patternIndex >= static_cast<int>(FPatterns.size())) return;
+  if (!FInitialized || patternIndex < 0 || patternIndex >= static_cast<int>(FPatterns.size()))
+    return;
   const TPattern& p = FPatterns[patternIndex];
   const TDirectDrawSurface& src = *FSurfaces[p.SurfaceIndex];
   BltAt(dest, x, y, src, p.Rect, Transparent, src.ColorKey);
 }
 
-void TPictureCollectionItem::DrawStretched(TDirectDrawSurface& dest, const TRect& destRect, int patternIndex) {
-  if (!FInitialized || patternIndex < 0 || patternIndex >= static_cast<int>(FPatterns.size())) return;
+void TPictureCollectionItem::DrawStretched(TDirectDrawSurface& dest, const TRect& destRect,
+                                           int patternIndex) {
+  if (!FInitialized || patternIndex < 0 || patternIndex >= static_cast<int>(FPatterns.size()))
+    return;
   const TPattern& p = FPatterns[patternIndex];
   const TDirectDrawSurface& src = *FSurfaces[p.SurfaceIndex];
   BltStretched(dest, destRect, src, p.Rect, Transparent, src.ColorKey);
 }
 
-void TPictureCollectionItem::DrawBlended(TDirectDrawSurface& dest, const TRect& destRect, int patternIndex, int alpha) {
-  if (!FInitialized || patternIndex < 0 || patternIndex >= static_cast<int>(FPatterns.size())) return;
+void TPictureCollectionItem::DrawBlended(TDirectDrawSurface& dest, const TRect& destRect,
+                                         int patternIndex, int alpha) {
+  if (!FInitialized || patternIndex < 0 || patternIndex >= static_cast<int>(FPatterns.size()))
+    return;
   const TPattern& p = FPatterns[patternIndex];
   const TDirectDrawSurface& src = *FSurfaces[p.SurfaceIndex];
   BltBlended(dest, destRect, src, p.Rect, alpha, Transparent, src.ColorKey);
 }
 
-void TPictureCollectionItem::DrawRotated(TDirectDrawSurface& dest, int x, int y, int width, int height,
-                                         int patternIndex, double centerX, double centerY, int angle) {
+void TPictureCollectionItem::DrawRotated(TDirectDrawSurface& dest, int x, int y, int width,
+                                         int height, int patternIndex, double centerX,
+                                         double centerY, int angle) {
   DrawRotatedBlended(dest, x, y, width, height, patternIndex, centerX, centerY, angle, 255);
 }
 
-void TPictureCollectionItem::DrawRotatedBlended(TDirectDrawSurface& dest, int x, int y, int width, int height,
-                                                int patternIndex, double centerX, double centerY, int angle,
-                                                int alpha) {
-  if (!FInitialized || patternIndex < 0 || patternIndex >= static_cast<int>(FPatterns.size())) return;
+void TPictureCollectionItem::DrawRotatedBlended(TDirectDrawSurface& dest, int x, int y, int width,
+                                                int height, int patternIndex, double centerX,
+                                                double centerY, int angle, int alpha) {
+  if (!FInitialized || patternIndex < 0 || patternIndex >= static_cast<int>(FPatterns.size()))
+    return;
   const TPattern& p = FPatterns[patternIndex];
   const TDirectDrawSurface& src = *FSurfaces[p.SurfaceIndex];
-  BltRotated(dest, x, y, width, height, src, p.Rect, centerX, centerY, angle, alpha, Transparent, src.ColorKey);
+  BltRotated(dest, x, y, width, height, src, p.Rect, centerX, centerY, angle, alpha, Transparent,
+             src.ColorKey);
 }
 
 // --- TPictureCollection --------------------------------------------------------------------------
@@ -198,7 +223,9 @@ void TPictureCollectionItem::DrawRotatedBlended(TDirectDrawSurface& dest, int x,
 TPictureCollection::TPictureCollection() = default;
 TPictureCollection::~TPictureCollection() = default;
 
-void TPictureCollection::LoadFromFile(const std::string& fileName) { LoadFromStream(ReadFileBytes(fileName)); }
+void TPictureCollection::LoadFromFile(const std::string& fileName) {
+  LoadFromStream(ReadFileBytes(fileName));
+}
 
 void TPictureCollection::LoadFromStream(const std::vector<uint8_t>& bytes) {
   Clear();
@@ -273,7 +300,8 @@ void TPictureCollection::SaveToStream(std::vector<uint8_t>& out) const {
 }
 
 TPictureCollectionItem& TPictureCollection::Items(int i) {
-  if (i < 0 || i >= Count()) throw EPictureCollectionError(Format("List index out of bounds (%d)", i));
+  if (i < 0 || i >= Count())
+    throw EPictureCollectionError(Format("List index out of bounds (%d)", i));
   return *FItems[i];
 }
 
@@ -288,20 +316,23 @@ void TPictureCollection::Clear() {
 }
 
 TPictureCollectionItem& TPictureCollection::Find(const std::string& name) {
-  TPictureCollectionItem* it = FIndex.Find(name, [](const TPictureCollectionItem& i) -> const std::string& { return i.Name(); });
+  TPictureCollectionItem* it = FIndex.Find(
+      name, [](const TPictureCollectionItem& i) -> const std::string& { return i.Name(); });
   if (!it) throw EPictureCollectionError(Format("Image '%s' not found", name.c_str()));
   return *it;
 }
 
 int TPictureCollection::IndexOf(const std::string& name) const {
-  TPictureCollectionItem* it = FIndex.Find(name, [](const TPictureCollectionItem& i) -> const std::string& { return i.Name(); });
+  TPictureCollectionItem* it = FIndex.Find(
+      name, [](const TPictureCollectionItem& i) -> const std::string& { return i.Name(); });
   return it ? it->Index() : -1;
 }
 
 void TPictureCollection::Initialize(bool displayInitialized) {
   for (auto& it : FItems) it->Finalize();
   FInitialized = false;
-  if (!displayInitialized) throw EPictureCollectionError(Format("%s cannot be initialized", "TPictureCollection"));
+  if (!displayInitialized)
+    throw EPictureCollectionError(Format("%s cannot be initialized", "TPictureCollection"));
   FInitialized = true;
   for (auto& it : FItems) it->FInitialized = true;
 }
@@ -319,9 +350,9 @@ void TPictureCollection::BuildColorTable() {
   std::fill(ColorTable, ColorTable + 256, 0);
   bool used[256] = {};
   static const uint8_t fixed[16][3] = {
-      {0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-      {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-      {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+      {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+      {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+      {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
   for (int i = 0; i < 16; ++i) {
     int slot = i < 8 ? i : 240 + i;
     ColorTable[slot] = RGB(fixed[i][0], fixed[i][1], fixed[i][2]);
@@ -343,7 +374,8 @@ void TPictureCollection::BuildColorTable() {
   for (const auto& it : FItems) {
     const TPicture& pic = it->Picture;
     if (pic.ClassName == "TDIB" && pic.BitCount > 0 && pic.BitCount <= 8) {
-      for (int i = 0; i < 256; ++i) offer(i < static_cast<int>(pic.Palette.size()) ? pic.Palette[i] : 0);
+      for (int i = 0; i < 256; ++i)
+        offer(i < static_cast<int>(pic.Palette.size()) ? pic.Palette[i] : 0);
     } else {
       for (TColor c : pic.Palette) offer(c);
     }

@@ -1,9 +1,10 @@
 // Wave collections: loading and saving archives, lookup by name.
+#include "engine/WaveArchive.h"
+
 #include <algorithm>
 
 #include "engine/Archive.h"
 #include "engine/Errors.h"
-#include "engine/WaveArchive.h"
 
 // --- TWaveCollectionItem / TWaveCollection -------------------------------------------------------
 
@@ -15,7 +16,9 @@ void TWaveCollectionItem::SetName(const std::string& name) {
 TWaveCollection::TWaveCollection() = default;
 TWaveCollection::~TWaveCollection() = default;
 
-void TWaveCollection::LoadFromFile(const std::string& fileName) { LoadFromStream(ReadFileBytes(fileName)); }
+void TWaveCollection::LoadFromFile(const std::string& fileName) {
+  LoadFromStream(ReadFileBytes(fileName));
+}
 
 void TWaveCollection::LoadFromStream(const std::vector<uint8_t>& bytes) {
   Clear();
@@ -37,7 +40,8 @@ void TWaveCollection::LoadFromStream(const std::vector<uint8_t>& bytes) {
 
 void TWaveCollection::SaveToStream(std::vector<uint8_t>& out) const {
   std::vector<TStoredWave> stored;
-  for (const auto& it : FItems) stored.push_back({it->Name(), it->Looped(), it->MaxPlayingCount(), it->Wave});
+  for (const auto& it : FItems)
+    stored.push_back({it->Name(), it->Looped(), it->MaxPlayingCount(), it->Wave});
   out = WriteWaveArchive(stored);
 }
 
@@ -57,13 +61,15 @@ void TWaveCollection::Clear() {
 }
 
 TWaveCollectionItem& TWaveCollection::Find(const std::string& name) {
-  TWaveCollectionItem* it = FIndex.Find(name, [](const TWaveCollectionItem& i) -> const std::string& { return i.Name(); });
+  TWaveCollectionItem* it = FIndex.Find(
+      name, [](const TWaveCollectionItem& i) -> const std::string& { return i.Name(); });
   if (!it) throw EWaveCollectionError(Format("Wave '%s' not found", name.c_str()));
   return *it;
 }
 
 int TWaveCollection::IndexOf(const std::string& name) const {
-  TWaveCollectionItem* it = FIndex.Find(name, [](const TWaveCollectionItem& i) -> const std::string& { return i.Name(); });
+  TWaveCollectionItem* it = FIndex.Find(
+      name, [](const TWaveCollectionItem& i) -> const std::string& { return i.Name(); });
   if (!it) return -1;
   for (size_t i = 0; i < FItems.size(); ++i)
     if (FItems[i].get() == it) return static_cast<int>(i);

@@ -16,7 +16,8 @@ struct TStoredWave {
   TWave Wave;
 };
 
-// Parses a wave archive. Raises EStreamError "Invalid stream format" or EWaveError "Wave is invalid".
+// Parses a wave archive. Raises EStreamError "Invalid stream format" or EWaveError "Wave is
+// invalid".
 std::vector<TStoredWave> ReadWaveArchive(const std::vector<uint8_t>& bytes);
 // Serializes wave items as an archive; recordings are written as canonical RIFF files.
 std::vector<uint8_t> WriteWaveArchive(const std::vector<TStoredWave>& waves);

@@ -1,18 +1,19 @@
 // Wave recordings (RIFF) and the stored form of wave archives; no sound device involved.
-#include "engine/WaveArchive.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "engine/Archive.h"
 #include "engine/Errors.h"
+#include "engine/WaveArchive.h"
 
 namespace {
 
 uint32_t Le32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-void Put32(std::vector<uint8_t>& v, uint32_t x) { for (int i = 0; i < 4; ++i) v.push_back((x >> (8 * i)) & 0xFF); }
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  for (int i = 0; i < 4; ++i) v.push_back((x >> (8 * i)) & 0xFF);
+}
 
 [[noreturn]] void BadWave() { throw EWaveError("Wave is invalid"); }
 
@@ -38,7 +39,8 @@ void TWave::LoadFromBytes(const std::vector<uint8_t>& riff) {
   Format.clear();
   Data = std::make_shared<std::vector<uint8_t>>();
   if (riff.empty()) return;  // an item stored without a recording
-  if (riff.size() < 12 || std::memcmp(riff.data(), "RIFF", 4) != 0 || std::memcmp(riff.data() + 8, "WAVE", 4) != 0)
+  if (riff.size() < 12 || std::memcmp(riff.data(), "RIFF", 4) != 0 ||
+      std::memcmp(riff.data() + 8, "WAVE", 4) != 0)
     BadWave();
   size_t pos = 12;
   while (pos + 8 <= riff.size()) {
@@ -47,8 +49,10 @@ void TWave::LoadFromBytes(const std::vector<uint8_t>& riff) {
     uint32_t size = Le32(id + 4);
     size_t body = pos + 8;
     if (size > riff.size() - body) BadWave();
-    if (std::memcmp(id, "fmt ", 4) == 0) Format.assign(riff.begin() + body, riff.begin() + body + size);
-    else if (std::memcmp(id, "data", 4) == 0) Data->assign(riff.begin() + body, riff.begin() + body + size);
+    if (std::memcmp(id, "fmt ", 4) == 0)
+      Format.assign(riff.begin() + body, riff.begin() + body + size);
+    else if (std::memcmp(id, "data", 4) == 0)
+      Data->assign(riff.begin() + body, riff.begin() + body + size);
     pos = body + size;
     // Odd chunks are followed by a pad byte; some writers leave it out, so a chunk header that
     // only makes sense without the pad wins.
@@ -78,10 +82,14 @@ std::vector<TStoredWave> ReadWaveArchive(const std::vector<uint8_t>& bytes) {
     for (const auto& stored : prop.Value.Items) {
       TStoredWave w;
       for (const auto& p : stored.Properties) {
-        if (p.Name == "Name") w.Name = ArchiveText(p.Value);
-        else if (p.Name == "Looped") w.Looped = ArchiveBool(p.Value);
-        else if (p.Name == "MaxPlayingCount") w.MaxPlayingCount = std::max(0, ArchiveInt(p.Value));
-        else if (p.Name == "Wave.WAVE") w.Wave.LoadFromBytes(ArchiveBinary(p.Value));
+        if (p.Name == "Name")
+          w.Name = ArchiveText(p.Value);
+        else if (p.Name == "Looped")
+          w.Looped = ArchiveBool(p.Value);
+        else if (p.Name == "MaxPlayingCount")
+          w.MaxPlayingCount = std::max(0, ArchiveInt(p.Value));
+        else if (p.Name == "Wave.WAVE")
+          w.Wave.LoadFromBytes(ArchiveBinary(p.Value));
         // Properties of other versions of the format are skipped.
       }
       waves.push_back(std::move(w));

@@ -9,8 +9,8 @@
 #include "engine/Archive.h"
 #include "engine/Errors.h"
 #include "engine/ImageFile.h"
-#include "engine/Pictures.h"
 #include "engine/NameIndex.h"
+#include "engine/Pictures.h"
 #include "engine/WaveArchive.h"
 
 namespace {
@@ -25,14 +25,26 @@ std::string Json(const std::string& s) {
   std::string r = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': r += "\\\""; break;
-      case '\\': r += "\\\\"; break;
-      case '\n': r += "\\n"; break;
-      case '\r': r += "\\r"; break;
-      case '\t': r += "\\t"; break;
+      case '"':
+        r += "\\\"";
+        break;
+      case '\\':
+        r += "\\\\";
+        break;
+      case '\n':
+        r += "\\n";
+        break;
+      case '\r':
+        r += "\\r";
+        break;
+      case '\t':
+        r += "\\t";
+        break;
       default:
-        if (c < 0x20) r += Format("\\u%04x", c);
-        else r += static_cast<char>(c);
+        if (c < 0x20)
+          r += Format("\\u%04x", c);
+        else
+          r += static_cast<char>(c);
     }
   }
   return r + "\"";
@@ -48,8 +60,9 @@ bool IsWaveArchive(const std::vector<uint8_t>& bytes) {
     for (const auto& item : prop.Value.Items)
       for (const auto& p : item.Properties) {
         if (p.Name == "Wave.WAVE" || p.Name == "Looped" || p.Name == "MaxPlayingCount") return true;
-        if (p.Name == "Picture.Data" || p.Name.rfind("Pattern", 0) == 0 || p.Name.rfind("Skip", 0) == 0 ||
-            p.Name.rfind("Transparent", 0) == 0 || p.Name == "SystemMemory")
+        if (p.Name == "Picture.Data" || p.Name.rfind("Pattern", 0) == 0 ||
+            p.Name.rfind("Skip", 0) == 0 || p.Name.rfind("Transparent", 0) == 0 ||
+            p.Name == "SystemMemory")
           return false;
       }
   }
@@ -61,10 +74,11 @@ int ListWaves(const std::vector<uint8_t>& bytes) {
   std::vector<TStoredWave> waves = ReadWaveArchive(bytes);
   for (size_t i = 0; i < waves.size(); ++i) {
     const TStoredWave& w = waves[i];
-    std::printf("{\"index\":%zu,\"name\":%s,\"class\":\"wave\",\"formatBytes\":%zu,\"dataBytes\":%zu,"
-                "\"looped\":%s,\"maxPlayingCount\":%d}\n",
-                i, Json(w.Name).c_str(), w.Wave.Format.size(), w.Wave.Data->size(), Bool(w.Looped),
-                w.MaxPlayingCount);
+    std::printf(
+        "{\"index\":%zu,\"name\":%s,\"class\":\"wave\",\"formatBytes\":%zu,\"dataBytes\":%zu,"
+        "\"looped\":%s,\"maxPlayingCount\":%d}\n",
+        i, Json(w.Name).c_str(), w.Wave.Format.size(), w.Wave.Data->size(), Bool(w.Looped),
+        w.MaxPlayingCount);
   }
   return 0;
 }
@@ -74,7 +88,8 @@ int FindWave(const std::vector<uint8_t>& bytes, const std::string& name) {
   std::vector<TStoredWave> waves = ReadWaveArchive(bytes);
   TNameIndex<TStoredWave> index;
   for (auto& w : waves) index.Link(&w, w.Name);
-  const TStoredWave* found = index.Find(name, [](const TStoredWave& w) -> const std::string& { return w.Name; });
+  const TStoredWave* found =
+      index.Find(name, [](const TStoredWave& w) -> const std::string& { return w.Name; });
   if (!found) throw EWaveCollectionError(Format("Wave '%s' not found", name.c_str()));
   std::printf("%d\n", static_cast<int>(found - waves.data()));
   return 0;
@@ -95,13 +110,15 @@ int List(const std::string& file) {
   pictures.LoadFromStream(bytes);
   for (int i = 0; i < pictures.Count(); ++i) {
     TPictureCollectionItem& p = pictures.Items(i);
-    std::printf("{\"index\":%d,\"name\":%s,\"class\":%s,\"width\":%d,\"height\":%d,\"patternWidth\":%d,"
-                "\"patternHeight\":%d,\"skipWidth\":%d,\"skipHeight\":%d,\"patternCount\":%d,"
-                "\"transparent\":%s,\"transparentColor\":%u,\"systemMemory\":%s,\"pictureWidth\":%d,"
-                "\"pictureHeight\":%d,\"bitCount\":%d}\n",
-                i, Json(p.Name()).c_str(), Json(p.Picture.ClassName).c_str(), p.Width(), p.Height(),
-                p.PatternWidth, p.PatternHeight, p.SkipWidth, p.SkipHeight, p.PatternCount(), Bool(p.Transparent),
-                p.TransparentColor(), Bool(p.SystemMemory), p.Picture.Width, p.Picture.Height, p.Picture.BitCount);
+    std::printf(
+        "{\"index\":%d,\"name\":%s,\"class\":%s,\"width\":%d,\"height\":%d,\"patternWidth\":%d,"
+        "\"patternHeight\":%d,\"skipWidth\":%d,\"skipHeight\":%d,\"patternCount\":%d,"
+        "\"transparent\":%s,\"transparentColor\":%u,\"systemMemory\":%s,\"pictureWidth\":%d,"
+        "\"pictureHeight\":%d,\"bitCount\":%d}\n",
+        i, Json(p.Name()).c_str(), Json(p.Picture.ClassName).c_str(), p.Width(), p.Height(),
+        p.PatternWidth, p.PatternHeight, p.SkipWidth, p.SkipHeight, p.PatternCount(),
+        Bool(p.Transparent), p.TransparentColor(), Bool(p.SystemMemory), p.Picture.Width,
+        p.Picture.Height, p.Picture.BitCount);
   }
   return 0;
 }
@@ -124,7 +141,8 @@ int Export(const std::string& file, const std::string& dir) {
   for (int i = 0; i < pictures.Count(); ++i) {
     const TPicture& pic = pictures.Items(i).Picture;
     if (pic.Empty()) {
-      std::fprintf(stderr, "dxg: item %d (%s) has no picture; nothing written\n", i, pictures.Items(i).Name().c_str());
+      std::fprintf(stderr, "dxg: item %d (%s) has no picture; nothing written\n", i,
+                   pictures.Items(i).Name().c_str());
       continue;
     }
     WritePpm(Format("%s/%03d.ppm", dir.c_str(), i), pic.Width, pic.Height, pic.Pixels.data());

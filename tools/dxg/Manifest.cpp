@@ -40,7 +40,8 @@ class TParser {
     errno = 0;
     char* end = nullptr;
     long long v = std::strtoll(s.c_str(), &end, 0);
-    if (s.empty() || *end || errno || v < INT32_MIN || v > INT32_MAX) Fail("not a whole number: '" + s + "'");
+    if (s.empty() || *end || errno || v < INT32_MIN || v > INT32_MAX)
+      Fail("not a whole number: '" + s + "'");
     return static_cast<int32_t>(v);
   }
   bool Bool(const std::string& s) const {
@@ -93,14 +94,19 @@ TManifest ReadManifest(const std::string& fileName) {
     std::string rest = sp == std::string::npos ? "" : Trim(line.substr(sp));
     std::vector<std::string> args = Words(rest);
     auto want = [&](size_t n) {
-      if (args.size() != n) p.Fail(Format("'%s' takes %zu value%s", key.c_str(), n, n == 1 ? "" : "s"));
+      if (args.size() != n)
+        p.Fail(Format("'%s' takes %zu value%s", key.c_str(), n, n == 1 ? "" : "s"));
     };
     if (!haveArchive) {
-      if (key != "archive") p.Fail("the manifest must start with 'archive pictures' or 'archive waves'");
+      if (key != "archive")
+        p.Fail("the manifest must start with 'archive pictures' or 'archive waves'");
       want(1);
-      if (args[0] == "pictures") m.Waves = false;
-      else if (args[0] == "waves") m.Waves = true;
-      else p.Fail("unknown archive kind '" + args[0] + "' (pictures or waves)");
+      if (args[0] == "pictures")
+        m.Waves = false;
+      else if (args[0] == "waves")
+        m.Waves = true;
+      else
+        p.Fail("unknown archive kind '" + args[0] + "' (pictures or waves)");
       haveArchive = true;
       continue;
     }
@@ -121,7 +127,8 @@ TManifest ReadManifest(const std::string& fileName) {
       m.ColorTable = p.Bool(args[0]);
       continue;
     }
-    static const char* const pictureKeys[] = {"class", "pattern", "skip", "transparent", "color", "systemmemory"};
+    static const char* const pictureKeys[] = {"class",       "pattern", "skip",
+                                              "transparent", "color",   "systemmemory"};
     static const char* const waveKeys[] = {"looped", "maxplaying"};
     bool known = key == "file";
     bool forPictures = false, forWaves = false;
@@ -170,7 +177,9 @@ TManifest ReadManifest(const std::string& fileName) {
       if (it.MaxPlaying < 0) p.Fail("'maxplaying' cannot be negative");
     }
   }
-  if (!haveArchive) throw EManifestError(fileName + ": empty manifest (expected 'archive pictures' or 'archive waves')");
+  if (!haveArchive)
+    throw EManifestError(fileName +
+                         ": empty manifest (expected 'archive pictures' or 'archive waves')");
   for (const auto& it : m.Items)
     if (it.File.empty()) {
       p.SetLine(it.Line);
@@ -195,7 +204,8 @@ TPicture LoadPicture(const TManifestItem& it) {
     TPicture decoded = DecodeImage(bytes);
     return MakePicture(it.Class, decoded.Width, decoded.Height, decoded.Pixels);
   } catch (const Exception& e) {
-    throw EManifestError(Format("item '%s': %s: %s", it.Name.c_str(), it.File.c_str(), e.Message().c_str()));
+    throw EManifestError(
+        Format("item '%s': %s: %s", it.Name.c_str(), it.File.c_str(), e.Message().c_str()));
   }
 }
 
@@ -214,7 +224,8 @@ std::vector<uint8_t> PackManifest(const TManifest& m) {
       try {
         w.Wave.LoadFromBytes(bytes);
       } catch (const Exception& e) {
-        throw EManifestError(Format("item '%s': %s: %s", it.Name.c_str(), it.File.c_str(), e.Message().c_str()));
+        throw EManifestError(
+            Format("item '%s': %s: %s", it.Name.c_str(), it.File.c_str(), e.Message().c_str()));
       }
       waves.push_back(std::move(w));
     }
