@@ -60,7 +60,7 @@ void Coral(cairo_t* cr, double x, double y, double size, double angle, int depth
 // A small school of far-off fish, only a shade darker than the water.
 void School(cairo_t* cr, double x, double y, int count, uint32_t seed, const TRgb& c) {
   for (int i = 0; i < count; ++i) {
-    double fx = x + 90 * Hash01(seed, i, 1), fy = y + 40 * Hash01(seed, i, 2), s = 5 + 3 * Hash01(seed, i, 3);
+    double fx = x + 90 * Hash01(seed, i, 1), fy = y + 40 * Hash01(seed, i, 2), s = 4 + 2 * Hash01(seed, i, 3);
     cairo_new_path(cr);
     cairo_save(cr);
     cairo_translate(cr, fx, fy);
@@ -71,7 +71,7 @@ void School(cairo_t* cr, double x, double y, int count, uint32_t seed, const TRg
     cairo_line_to(cr, fx - s * 2.6, fy - s * 0.9);
     cairo_line_to(cr, fx - s * 2.6, fy + s * 0.9);
     cairo_close_path(cr);
-    SetRgb(cr, c, 0.35);
+    SetRgb(cr, c, 0.2);
     cairo_fill(cr);
   }
 }

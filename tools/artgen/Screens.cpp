@@ -246,7 +246,7 @@ void QuestionBox(cairo_t* cr, const TArtSection& s) {
   auto [w, h] = Size(s);
   Card(cr, s, w, h, 22);
   double y0 = s.Num("band_from") - 170, y1 = s.Num("band_to") - 170;
-  RoundedRect(cr, 78, y0, 262, y1 - y0, 12);
+  RoundedRect(cr, 10, y0, w - 20, y1 - y0, 8);
   SetRgb(cr, s.Rgb("band"));
   cairo_fill(cr);
 }
