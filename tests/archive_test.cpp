@@ -475,6 +475,21 @@ TEST(ImageFile, PngRoundTripAndPpmLayout) {
   EXPECT_EQ(ppm[head.size()], 0x10);
   EXPECT_EQ(ppm[head.size() + 2], 0x30);
 
+  // A header claiming 100000 x 100000 (with a correct checksum) is refused before decoding.
+  Bytes huge = png;
+  auto putBig = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) huge[at + i] = uint8_t(v >> (24 - 8 * i));
+  };
+  putBig(16, 100000);  // IHDR width, then height
+  putBig(20, 100000);
+  uint32_t crc = 0xFFFFFFFF;  // over the chunk type and data
+  for (size_t i = 12; i < 29; ++i) {
+    crc ^= huge[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  putBig(29, ~crc);
+  EXPECT_NE(ErrorOf<EInvalidGraphic>([&] { DecodeImage(huge); }).find("too large (100000x100000)"),
+            std::string::npos);
   EXPECT_THROW(DecodeImage(Bytes{'G', 'I', 'F', '8'}), EInvalidGraphic);
   EXPECT_THROW(ReadImageFile(testing::TempDir() + "/does-not-exist.png"), EFOpenError);
   EXPECT_THROW(WritePpm(testing::TempDir() + "/no/such/dir/x.ppm", 3, 2, px.data()), EInOutError);

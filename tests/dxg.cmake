@@ -39,7 +39,7 @@ endfunction()
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/art" "${WORK}/sfx")
-foreach(f rose.jpg pygame_icon.bmp rose-rle8.bmp pilrcic.bmp rose-core8.bmp)
+foreach(f rose.jpg pygame_icon.bmp rose-rle8.bmp pilrcic.bmp rose-core8.bmp rose-alpha.png)
   configure_file("${DATA}/${f}" "${WORK}/art/${f}" COPYONLY)
 endforeach()
 foreach(f percussion-10.wav cembalo-3.wav)
@@ -68,6 +68,9 @@ item Mono
 item Core
   file art/rose-core8.bmp
   systemmemory 1
+item Png
+  file art/rose-alpha.png
+  class TBitmap
 colortable 1
 ")
 dxg(pack "${WORK}/pictures.txt" "${WORK}/pictures.dxg")
@@ -80,8 +83,8 @@ expect_same_file("${WORK}/pictures.dxg" "${WORK}/again.dxg" "pack is reproducibl
 dxg(list "${WORK}/pictures.dxg")
 string(REGEX MATCHALL "[^\n]+" lines "${OUT}")
 list(LENGTH lines n)
-if(NOT n EQUAL 5)
-  fail("list: 5 lines expected, got: ${OUT}")
+if(NOT n EQUAL 6)
+  fail("list: 6 lines expected, got: ${OUT}")
 endif()
 list(GET lines 0 rose)
 foreach(part "\"index\":0" "\"name\":\"Rose\"" "\"class\":\"TJPEGImage\"" "\"width\":10" "\"height\":10"
@@ -113,14 +116,16 @@ if(NOT RC EQUAL 0)
   fail("export failed: ${ERR}")
 endif()
 set(i 0)
-foreach(f rose.jpg pygame_icon.bmp rose-rle8.bmp pilrcic.bmp rose-core8.bmp)
+foreach(f rose.jpg pygame_icon.bmp rose-rle8.bmp pilrcic.bmp rose-core8.bmp rose-alpha.png)
   set(name "00${i}.ppm")
   if(NOT EXISTS "${WORK}/out/${name}")
     fail("export: ${name} missing")
   endif()
   if(CONVERT)
-    # ImageMagick also writes a picture it only complains about, so its output decides.
-    execute_process(COMMAND ${CONVERT} "${WORK}/art/${f}" -depth 8 "${WORK}/ref${i}.ppm" ERROR_QUIET)
+    # ImageMagick also writes a picture it only complains about, so its output decides. Alpha is
+    # dropped, not composited, when a picture is packed.
+    execute_process(COMMAND ${CONVERT} "${WORK}/art/${f}" -alpha off -depth 8 "${WORK}/ref${i}.ppm"
+                    ERROR_QUIET)
     if(EXISTS "${WORK}/ref${i}.ppm")
       expect_same_file("${WORK}/out/${name}" "${WORK}/ref${i}.ppm" "export of ${f} against ImageMagick")
     endif()
