@@ -161,8 +161,6 @@ void TPictureCollectionItem::Restore() {
   for (int64_t by = 0; by < blocksY; ++by)
     for (int64_t bx = 0; bx < blocksX; ++bx) {
       int64_t bwPart = std::min(bw, pw - bw * bx), bhPart = std::min(bh, ph - bh * by);
-      if (bwPart <= 0) bwPart = bw;
-      if (bhPart <= 0) bhPart = bh;
       FSurfaces.push_back(CutSurface(
           Picture, Bounds(int32_t(bw * bx), int32_t(bh * by), int32_t(bwPart), int32_t(bhPart)),
           *this));
