@@ -87,6 +87,8 @@ TManifest ReadManifest(const std::string& fileName) {
   int lineNo = 0;
   while (std::getline(in, raw)) {
     p.SetLine(++lineNo);
+    if (lineNo == 1 && raw.rfind("\xEF\xBB\xBF", 0) == 0)
+      raw.erase(0, 3);  // a UTF-8 byte order mark
     std::string line = Trim(StripComment(raw));
     if (line.empty()) continue;
     size_t sp = line.find_first_of(" \t");
