@@ -191,9 +191,9 @@ set(cases "colour 1|unknown key 'colour'"
           "pattern 10|takes 2 values"
           "color clPink|not a colour")
 foreach(c ${cases})
-  string(REPLACE "|" ";" parts "${c}")
-  list(GET parts 0 line)
-  list(GET parts 1 message)
+  string(REPLACE "|" ";" fields "${c}")
+  list(GET fields 0 line)
+  list(GET fields 1 message)
   file(WRITE "${WORK}/broken.txt" "archive pictures\nitem X\n  file art/rose.jpg\n  ${line}\n")
   if(line MATCHES "^file")
     file(WRITE "${WORK}/broken.txt" "archive pictures\nitem X\n  ${line}\n")
