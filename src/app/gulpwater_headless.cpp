@@ -1,6 +1,64 @@
 // Program entry of the headless runner: the real game driven by a script, for tests and reviews.
-#include <cstdio>
-int main() {
-  std::fputs("gulpwater-headless: not available yet\n", stderr);
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "engine/headless/ScriptRunner.h"
+
+namespace {
+
+std::string ExeDir() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "./";
+  std::string p(buf, static_cast<size_t>(n));
+  return p.substr(0, p.rfind('/') + 1);
+}
+
+int Usage() {
+  std::cerr << "usage: gulpwater-headless [--seed N] [--program-dir DIR] "
+               "[--score-server HOST:PORT] SCRIPT|-\n";
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TRunnerOptions o;
+  o.ProgramDir = ExeDir();
+  std::string script;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (a == "--seed") {
+      const char* v = value();
+      if (!v) return Usage();
+      o.Seed = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
+    } else if (a == "--program-dir") {
+      const char* v = value();
+      if (!v) return Usage();
+      o.ProgramDir = v;
+      if (o.ProgramDir.empty() || o.ProgramDir.back() != '/') o.ProgramDir += '/';
+    } else if (a == "--score-server") {
+      const char* v = value();
+      if (!v) return Usage();
+      o.ScoreServer = v;
+    } else if (script.empty() && (a == "-" || a[0] != '-')) {
+      script = a;
+    } else {
+      return Usage();
+    }
+  }
+  if (script.empty()) return Usage();
+  if (script == "-") return RunHeadlessScript(std::cin, o, std::cout, std::cerr);
+  std::ifstream in(script);
+  if (!in) {
+    std::cerr << "gulpwater-headless: cannot read " << script << "\n";
+    return 2;
+  }
+  return RunHeadlessScript(in, o, std::cout, std::cerr);
 }

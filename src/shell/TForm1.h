@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/DXDraw.h"
@@ -16,6 +17,7 @@
 #include "engine/Sprites.h"
 #include "engine/Waves.h"
 #include "scores/Settings.h"
+#include "scores/WorldClient.h"
 #include "shell/GameState.h"
 
 // The game window. Everything of the game hangs off the one instance, Form1.
@@ -43,6 +45,11 @@ class TForm1 : public IWindowEvents {
   TRunState Run;
   TPlayState Play;
   TRandom Rng;
+  // Seed used at start-up instead of the clock (replays and tests).
+  bool UseFixedSeed = false;
+  uint32_t FixedSeed = 0;
+  // When set, every sound effect actually played is appended (the headless runner's record).
+  std::vector<std::string>* SoundLog = nullptr;
 
   TSpriteEngine& Engine() { return *DXSpriteEngine1.Engine; }
   int32_t Random(int32_t n) { return Rng.Random(n); }
@@ -76,6 +83,8 @@ class TForm1 : public IWindowEvents {
   void SetCursorVisible(bool show);
   void SaveSettings();
   void CloseQuestionBox();
+  // Closes the main window if FormCloseQuery allows it (FormClose saves the settings).
+  void Close();
 
   // --- Input (input/Keyboard.cpp, input/Mouse.cpp) ---
   void FormKeyUp(uint16_t& key, TShiftState shift);
@@ -86,8 +95,8 @@ class TForm1 : public IWindowEvents {
 
   // --- World high scores (scores/SendResult.cpp) ---
   void SendAndRecord();
-  std::string ScoreHost;
-  uint16_t ScorePort = 80;
+  TScoreServer ScoreServer;                 // the world table's host
+  std::unique_ptr<TWorldClient> IdHTTP1;    // made at the first upload; keeps its cookies for the run
 
   // --- IWindowEvents: the platform's events, each through the dispatcher ---
   void KeyUp(uint16_t vk, TShiftState shift) override;
@@ -109,8 +118,14 @@ class TForm1 : public IWindowEvents {
   void ClearHoverFlagsExceptButtons();
   void HighlightOnly(int button, int count);
   void DrawScreenText(TCanvas& canvas);
+  void SteerWithPointer();
+  bool AnyHoverFlag() const;
+  void MusicOnClicked();
   void SpawnDuringPlay();
 };
 
 // The one main form, from creation to program end (null outside that time).
 extern TForm1* Form1;
+
+// Opens "play.url" from the current directory, if there is one; called once after the loop ends.
+void OpenPlayShortcut(IShell& shell);

@@ -1,0 +1,65 @@
+// The headless platform.
+#include "engine/headless/HeadlessPlatform.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "engine/headless/RecordingSound.h"
+#include "engine/sdl/text/SdlTextRenderer.h"
+
+THeadlessPlatform::THeadlessPlatform(const std::string& programDir, uint32_t startMs)
+    : Clock(startMs) {
+  FText = std::make_unique<TSdlTextRenderer>(programDir);
+  FSound = std::make_unique<TRecordingSoundDevice>();
+  FPlatform.Display = this;
+  FPlatform.Sound = FSound.get();
+  FPlatform.Music = this;
+  FPlatform.Clock = &Clock;
+  FPlatform.Text = FText.get();
+  FPlatform.Shell = this;
+  FPlatform.Input = this;
+  FPlatform.ProgramDir = programDir;
+}
+
+THeadlessPlatform::~THeadlessPlatform() = default;
+
+bool THeadlessPlatform::SetMode(bool fullScreen) {
+  FullScreen = fullScreen;
+  return true;
+}
+
+bool THeadlessPlatform::FileExists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void THeadlessPlatform::GetKeyboardState(uint8_t keys[256]) {
+  std::memcpy(keys, Keys, 256);
+}
+
+uintptr_t THeadlessPlatform::SongLoadFromFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  char head[17] = {};
+  if (!f.read(head, sizeof head) || std::memcmp(head, "Extended Module: ", 17) != 0) return 0;
+  uintptr_t h = FNextSong++;
+  std::string rel = path;
+  const std::string& dir = FPlatform.ProgramDir;
+  if (rel.compare(0, dir.size(), dir) == 0) rel = rel.substr(dir.size());
+  FSongs[h] = rel;
+  return h;
+}
+
+void THeadlessPlatform::SongPlay(uintptr_t song) {
+  if (FSongs.count(song)) FPlaying = song;
+}
+
+void THeadlessPlatform::SongStop(uintptr_t song) {
+  if (FPlaying == song) FPlaying = 0;
+}
+
+std::string THeadlessPlatform::PlayingSong() const {
+  auto it = FSongs.find(FPlaying);
+  return it == FSongs.end() ? std::string() : it->second;
+}

@@ -1,0 +1,31 @@
+// The answer to "Send": upload the result to the world table (YES) and record it in the local table.
+#include "scores/WorldClient.h"
+#include "shell/TForm1.h"
+#include "sprites/TFon.h"
+
+void TForm1::SendAndRecord() {
+  if (Run.MenuCursor == 1) {
+    // The request blocks this thread; the last frame stays on screen with the notice over it.
+    TCanvas& c = DXDraw1.Surface().Canvas();
+    c.Font.Color = 0x0000FF;
+    c.TextOut(330, 220, "Please Wait...");
+    c.Release();
+    DXDraw1.Flip();
+    if (!IdHTTP1) IdHTTP1 = std::make_unique<TWorldClient>(ScoreServer);
+    bool sent = IdHTTP1->SendResult(Run.PlayerName, Play.Score(), Settings.ExtraText.Text());
+    if (!sent) {
+      Run.ErrorNoticePending = true;
+      Platform.Shell->MessageBox("Can't connect to server!", "Gulpwater", TMsgIcon::Information);
+      return;
+    }
+  }
+  RecordResult(Settings, Run.PlayerName, Play.MaskedScore);
+  SaveSettings();
+  CloseQuestionBox();
+  Run.Background->KillWithWeeds();
+  Run.Background = new TFon(&Engine(), "FonMenu");
+  Run.RememberedMenuItem = 3;
+  ShowMainMenu();
+  Run.ClickNeedsHover = false;
+  DXDraw1Click();
+}

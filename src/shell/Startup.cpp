@@ -1,0 +1,89 @@
+// Start-up and shut-down: creating the form, close requests, focus loss and the system commands.
+#include <string>
+
+#include "engine/Errors.h"
+#include "shell/TForm1.h"
+#include "sprites/TAsk.h"
+#include "sprites/TFon.h"
+
+namespace {
+
+bool IsPlayScreen(const std::string& s) {
+  return s == "Game" || s == "ExitGame?" || s == "GameOver" || s == "EnterName" || s == "Send";
+}
+
+}  // namespace
+
+void TForm1::FormCreate() {
+  Run.ProgramDir = Platform.ProgramDir;
+  Play.FishLimit = 10;
+  Play.FishSpawnOdds = 50;
+  LoadSettings(Run.ProgramDir + "Config.cfg", Settings);
+  if (!Settings.Windowed) ApplyDisplayMode();
+  if (Settings.MusicOn) PlayMusic("Sound\\1.xm");
+  Rng.Seed(UseFixedSeed ? FixedSeed : Platform.Clock->NowMs());
+
+  DXImageList1.BuildColorTable();
+  for (int i = 0; i < 256; ++i) {
+    DXDraw1.ColorTable[i] = DXImageList1.ColorTable[i];
+    DXDraw1.DefaultColorTable[i] = DXImageList1.ColorTable[i];
+  }
+  DXDraw1.UpdatePalette();
+
+  InstallStartupKeyTable(DXInput1.Keyboard);
+
+  DXImageList1.LoadFromFile(Run.ProgramDir + "Data/MData.dxg");
+  GameImgs.LoadFromFile(Run.ProgramDir + "Data/GData.dxg");
+  DXWaveList1.LoadFromFile(Run.ProgramDir + "Sound/GSnd.dxg");
+  DXWaveList1.Initialize(Platform.Sound);
+  DXWaveList1.Restore();
+
+  Play.Paused = false;
+  Run.Background = new TFon(&Engine(), "FonMenu");
+  Run.MenuCursor = 1;
+  Run.RememberedMenuItem = 1;
+  DXWaveList1.Find("Beep").SetVolume(-800);
+  ShowMainMenu();
+}
+
+bool TForm1::FormCloseQuery() {
+  if (Run.CloseConfirmed) return true;
+  Run.CloseConfirmed = false;
+  const std::string& s = Run.CurrentScreen;
+  // A close request never interrupts a game, and while "Exit?" is open it is already being asked.
+  // The skeleton's rise belongs to the game too.
+  if (IsPlayScreen(s) || s == "Scelet" || s == "Exit?") return false;
+  if (s == "Clear?") {
+    // Drop the clear question first so the high-score screen is torn down whole.
+    CloseQuestionBox();
+    Run.CurrentScreen = "HiScores";
+  }
+  if (Run.CurrentScreen != "Menu") ShowMainMenu();
+  Run.MenuCursor = 1;
+  Run.CurrentScreen = "Exit?";
+  Run.QuestionBox = new TAsk(&Engine(), "Qtns");
+  return false;
+}
+
+void TForm1::FormClose() { SaveSettings(); }
+
+void TForm1::FormDeactivate() {
+  Play.Paused = true;
+  Timer2.SetEnabled(true);
+}
+
+void TForm1::WMGetSysCommand(uint32_t command) {
+  if (command == 0xF030) {
+    Settings.Windowed = false;
+    ApplyDisplayMode();
+  } else if (command == 0xF020) {
+    if (Run.CurrentScreen == "Game") {
+      Play.Paused = true;
+      Timer2.SetEnabled(true);
+    }
+  }
+}
+
+void OpenPlayShortcut(IShell& shell) {
+  if (shell.FileExists("play.url")) shell.OpenURL("play.url");
+}

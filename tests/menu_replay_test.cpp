@@ -1,0 +1,161 @@
+// Replays of the menu screens through the headless runner: start-up, keyboard and mouse flows.
+#include <filesystem>
+
+#include "ReplayFixture.h"
+
+namespace {
+
+// Start-up cases: a fresh start, a windowed start, a full-screen start, and the shortcut at exit.
+TEST_F(ReplayTest, FreshStartMakesDefaultsAndSwitchesToFullScreen) {
+  auto d = Run("dump\n");
+  ASSERT_EQ(Code, 0) << Err;
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_HAS(d[0], "\"screen\":\"Menu\"");
+  EXPECT_HAS(d[0], "\"menuCursor\":1");
+  EXPECT_HAS(d[0], "\"highlighted\":[\"Start\"]");
+  EXPECT_HAS(d[0], "[\"Anonymous\",1000],[\"Anonymous\",900]");
+  EXPECT_HAS(d[0], "[\"Anonymous\",100]]");
+  EXPECT_HAS(d[0], "\"musicOn\":true,\"soundOn\":true,\"windowed\":false,\"extraText\":\"\",\"runCount\":1");
+  EXPECT_HAS(d[0], "\"music\":\"Sound/1.xm\"");
+  EXPECT_HAS(d[0], "\"fullScreen\":true");
+  // The switch to full screen saved the settings with the counted start at once.
+  auto cfg = ReadFile(Config());
+  ASSERT_EQ(cfg.size(), 184u);
+  EXPECT_EQ(cfg[176], 1);
+  EXPECT_EQ(cfg[2], 0);
+}
+
+TEST_F(ReplayTest, WindowedStartWritesNothing) {
+  Run("dump\n");
+  auto cfg = ReadFile(Config());
+  cfg[2] = 1;  // Windowed
+  WriteFile(Config(), cfg);
+  auto d = Run("frames 3\ndump\n");
+  ASSERT_EQ(Code, 0) << Err;
+  EXPECT_HAS(d[0], "\"windowed\":true");
+  EXPECT_HAS(d[0], "\"runCount\":2");
+  EXPECT_HAS(d[0], "\"fullScreen\":false");
+  EXPECT_EQ(ReadFile(Config()), cfg);
+}
+
+TEST_F(ReplayTest, ExitQuestionSavesAndOpensTheShortcutFromTheWorkingDirectory) {
+  namespace fs = std::filesystem;
+  fs::path cwd = fs::current_path();
+  fs::path work = fs::path(Dir) / "elsewhere";
+  fs::create_directory(work);
+  std::ofstream(work / "play.url") << "[InternetShortcut]\n";
+  fs::current_path(work);
+  auto d = Run("keyup 27\ndump\nkeyup 78\ndump\nclose\ndump\nkeyup 39\nkeyup 13\ndump\n"
+               "keyup 27\nkeyup 89\ndump\n");
+  fs::current_path(cwd);
+  ASSERT_EQ(Code, 0) << Err;
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_HAS(d[0], "\"screen\":\"Exit?\"");
+  EXPECT_HAS(d[1], "\"screen\":\"Menu\"");
+  EXPECT_HAS(d[2], "\"screen\":\"Exit?\"");       // a close request asks
+  EXPECT_HAS(d[3], "\"screen\":\"Menu\"");        // NO (cursor moved right, Enter)
+  EXPECT_HAS(d[3], "\"closed\":false");
+  EXPECT_HAS(d[4], "\"closed\":true");            // Y answers YES
+  EXPECT_HAS(d[4], "\"opened\":[\"play.url\"]");
+  EXPECT_EQ(ReadFile(Config()).size(), 184u);
+}
+
+// The main menu by keyboard: wrap-around, beeps, and the sub-screens' cursors.
+TEST_F(ReplayTest, MainMenuKeyboardWalk) {
+  auto d = Run("keyup 38\ndump\nkeyup 40\nkeyup 40\ndump\nkeyup 13\ndump\nkeyup 27\ndump\n"
+               "keyup 40\nkeyup 40\nkeyup 32\ndump\nkeyup 37\ndump\nkeyup 39\ndump\nkeyup 40\n"
+               "keyup 40\ndump\nkeyup 27\ndump\n");
+  ASSERT_EQ(Code, 0) << Err;
+  ASSERT_EQ(d.size(), 9u);
+  EXPECT_HAS(d[0], "\"menuCursor\":6");
+  EXPECT_HAS(d[0], "\"highlighted\":[\"Exit\"]");
+  EXPECT_HAS(d[0], "\"sounds\":[\"Beep\"]");
+  EXPECT_HAS(d[1], "\"menuCursor\":2");
+  EXPECT_HAS(d[2], "\"screen\":\"Options\"");
+  EXPECT_HAS(d[2], "\"menuCursor\":5");
+  EXPECT_HAS(d[2], "\"highlighted\":[\"OptBack\"]");
+  EXPECT_HAS(d[3], "\"screen\":\"Menu\"");
+  EXPECT_HAS(d[3], "\"menuCursor\":2");   // back on "Opt"
+  EXPECT_HAS(d[4], "\"screen\":\"Help\"");
+  EXPECT_HAS(d[4], "\"menuCursor\":3");
+  EXPECT_HAS(d[5], "\"menuCursor\":3");   // Left does nothing from the back button
+  EXPECT_HAS(d[5], "\"sounds\":[]");
+  EXPECT_HAS(d[6], "\"menuCursor\":3");
+  EXPECT_HAS(d[7], "\"menuCursor\":3");   // Down from 3 neither moves nor beeps
+  EXPECT_HAS(d[7], "\"sounds\":[]");
+  EXPECT_HAS(d[8], "\"screen\":\"Menu\"");
+  EXPECT_HAS(d[8], "\"menuCursor\":4");
+}
+
+// Options: toggles through Enter (posted Left/Right), text field editing, and Alt+Enter.
+TEST_F(ReplayTest, OptionsToggleAndTextField) {
+  auto d = Run(
+      "keyup 40\nkeyup 13\n"            // Options
+      "keyup 40\nkeyup 40\nkeyup 13\ndump\n"  // item 2 (music): Enter turns it off
+      "keyup 13\ndump\n"                // and on again
+      "keyup 40\nkeyup 40\nkeyup 13\n"  // item 4: start editing
+      "keyup 65\nkeyup 66 shift\ncaps on\nkeyup 67\nkeyup 67 shift\ncaps off\nkeyup 49\n"
+      "keyup 68\nkeyup 69\nkeyup 70\nkeyup 71\nkeyup 72\nkeyup 73\nkeyup 74\nkeyup 8\ndump\n"
+      "keyup 13 alt\ndump\nkeyup 27\ndump\n");
+  ASSERT_EQ(Code, 0) << Err;
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_HAS(d[0], "\"musicOn\":false");
+  EXPECT_HAS(d[0], "\"music\":null");
+  EXPECT_HAS(d[1], "\"musicOn\":true");
+  EXPECT_HAS(d[1], "\"music\":\"Sound/1.xm\"");
+  EXPECT_HAS(d[2], "\"extraText\":\"aBCC1defg\"");  // letters past ten were dropped, then one deleted
+  EXPECT_HAS(d[3], "\"windowed\":true");
+  EXPECT_HAS(d[3], "\"fullScreen\":false");
+  EXPECT_HAS(d[4], "\"screen\":\"Menu\"");
+}
+
+// The mouse: hover areas with the full-screen offset, clicks, and the high-score table.
+TEST_F(ReplayTest, MouseOnMenuHighScoresAndClear) {
+  auto d = Run(
+      "mousemove 200 290\ndump\n"      // full screen: y + 20 = 310 lies on "HScores"
+      "click\ndump\n"
+      "mousemove 40 450\nclick\ndump\n"  // "Clear" area
+      "mousemove 340 300\nclick\ndump\n"  // YES (y + 20 = 320)
+      "mousemove 30 510\nrightup 30 510\ndump\n");  // a right release on "HScrBack" acts too
+  ASSERT_EQ(Code, 0) << Err;
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_HAS(d[0], "\"menuCursor\":3");
+  EXPECT_HAS(d[0], "\"highlighted\":[\"HScores\"]");
+  EXPECT_HAS(d[0], "\"sounds\":[\"Beep\"]");
+  EXPECT_HAS(d[1], "\"screen\":\"HiScores\"");
+  EXPECT_HAS(d[2], "\"screen\":\"Clear?\"");
+  EXPECT_HAS(d[3], "\"screen\":\"HiScores\"");
+  EXPECT_HAS(d[3], "[\"Anonymous\",1000]");
+  EXPECT_HAS(d[4], "\"screen\":\"Menu\"");
+  EXPECT_HAS(d[4], "\"menuCursor\":3");
+}
+
+TEST_F(ReplayTest, HelpPagesStayWithinOneToThree) {
+  auto d = Run("keyup 40\nkeyup 40\nkeyup 40\nkeyup 13\nkeyup 38\nkeyup 13\ndump\n"
+               "keyup 39\nkeyup 13\nkeyup 13\nkeyup 13\nframes 1\ndump\nshot " + Dir + "/help.png\n");
+  ASSERT_EQ(Code, 0) << Err;
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_HAS(d[0], "\"class\":\"THlp\"");
+  EXPECT_EQ(d[1].find("THlp"), d[1].rfind("THlp"));  // one help page at a time
+  EXPECT_TRUE(std::filesystem::exists(Dir + "/help.png"));
+}
+
+TEST_F(ReplayTest, SameSeedSameFrames) {
+  const std::string script = "frames 40\nkeyup 13\nframes 120\nshot " + Dir + "/a.png\n";
+  Run(script, 99);
+  auto a = ReadFile(Dir + "/a.png");
+  std::filesystem::remove(Config());
+  Run(std::string(script).replace(script.find("a.png"), 5, "b.png"), 99);
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, ReadFile(Dir + "/b.png"));
+}
+
+TEST_F(ReplayTest, MalformedScriptStopsWithCodeTwo) {
+  Run("frames x\n");
+  EXPECT_EQ(Code, 2);
+  Run("fly away\n");
+  EXPECT_EQ(Code, 2);
+  EXPECT_NE(Err.find("unknown command"), std::string::npos);
+}
+
+}  // namespace
