@@ -74,8 +74,7 @@ class TRunner {
     FForm->UseFixedSeed = true;
     FForm->FixedSeed = o.Seed;
     FForm->SoundLog = &FSounds;
-    if (!o.ScoreServer.empty() && !ParseScoreServer(o.ScoreServer, FForm->ScoreServer))
-      throw std::runtime_error("bad --score-server: " + o.ScoreServer);
+    if (!o.ScoreServer.empty()) ParseScoreServer(o.ScoreServer, FForm->ScoreServer);
   }
 
   bool Start() {
@@ -333,6 +332,11 @@ std::vector<std::string> Words(const std::string& line) {
 
 int RunHeadlessScript(std::istream& script, const TRunnerOptions& options, std::ostream& out,
                       std::ostream& err) {
+  TScoreServer server;
+  if (!options.ScoreServer.empty() && !ParseScoreServer(options.ScoreServer, server)) {
+    err << "gulpwater-headless: --score-server takes HOST:PORT, not " << options.ScoreServer << "\n";
+    return 2;
+  }
   TRunner runner(options, out, err);
   if (!runner.Start()) return 1;
   std::string line;
