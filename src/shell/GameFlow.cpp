@@ -5,6 +5,7 @@
 #include "sprites/TBonus.h"
 #include "sprites/TFon.h"
 #include "sprites/TLifes.h"
+#include "sprites/TMenuB.h"
 #include "sprites/TPlayer.h"
 #include "sprites/TSklt1.h"
 #include "sprites/TSklt2.h"

@@ -208,7 +208,7 @@ void TRunner::Execute(const std::vector<std::string>& w) {
     Set(w);
   } else if (c == "shot") {
     Arity(w, 2, 2);
-    WritePng(f.DXDraw1.Surface(), w[1]);
+    WritePng(w[1], f.DXDraw1.Surface());
   } else if (c == "dump") {
     Arity(w, 1, 1);
     Dump();
