@@ -1,6 +1,7 @@
 // Starting and leaving a game, the levels, and the three message timers.
 #include "engine/Types.h"
 #include "shell/TForm1.h"
+#include "sprites/SpriteKit.h"
 #include "sprites/TAsk.h"
 #include "sprites/TBonus.h"
 #include "sprites/TFon.h"
@@ -45,7 +46,7 @@ void TForm1::StartNextLevel() {
   Play.FishCount = 0;
   Play.MaxFishSize = Play.LevelNumber < 6 ? static_cast<uint8_t>(Play.LevelNumber + 2) : 8;
   if (Play.FishLimit < 30) ++Play.FishLimit;
-  p.Image = &GameImgs.Find("R" + std::to_string(p.SizeClass) + "Fish");
+  p.Image = &GameImgs.Find(FishPictureName(true, p.SizeClass));
   p.SizeDivisor = 3;
   p.MouthOpen = false;
   p.Shown = false;
