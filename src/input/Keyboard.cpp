@@ -6,6 +6,7 @@
 #include "sprites/TAsk.h"
 #include "sprites/TFon.h"
 #include "sprites/TMenuB.h"
+#include "sprites/TPlayer.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ void TForm1::FormKeyUp(uint16_t& key, TShiftState shift) {
   if (key == vk::Letter('P') && Run.CurrentScreen == "Game") {
     Play.Paused = !Play.Paused;
     Timer2.SetEnabled(Play.Paused);
+    // Unpausing ends the freeze at once, so the fish hidden for a level banner or a respawn must
+    // come back here: the timer that would have shown it no longer runs.
+    if (!Play.Paused && Play.Player && !Play.Player->BeingEaten) Play.Player->Shown = true;
   }
   KeyCharacter(key, shift);
   if (key == vk::Back) {

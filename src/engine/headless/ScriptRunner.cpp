@@ -250,6 +250,8 @@ void TRunner::Set(const std::vector<std::string>& w) {
   else if (n == "fishlimit") f.Play.FishLimit = v;
   else if (n == "fishspawnodds") f.Play.FishSpawnOdds = v;
   else if (n == "maxfishsize") f.Play.MaxFishSize = static_cast<uint8_t>(v);
+  else if (n == "fishcount") f.Play.FishCount = static_cast<uint8_t>(v);
+  else if (n == "objcount") f.Play.ObjCount = static_cast<uint8_t>(v);
   else if (n == "menucursor") f.Run.MenuCursor = static_cast<uint8_t>(v);
   else if (n == "keycodesum") f.Run.KeyCodeSum = v;
   else if (n == "growcount" && f.Play.Player) f.Play.Player->GrowCount = static_cast<uint8_t>(v);
@@ -279,6 +281,7 @@ void TRunner::Dump() {
       << ",\"speedY\":" << Num(p->SpeedY) << ",\"shown\":" << Bool(p->Shown)
       << ",\"invulnerable\":" << Bool(p->Invulnerable) << ",\"paralysed\":" << Bool(p->Paralysed)
       << ",\"beingEaten\":" << Bool(p->BeingEaten) << ",\"facingRight\":" << Bool(p->FacingRight)
+      << ",\"width\":" << p->Width << ",\"height\":" << p->Height
       << ",\"image\":" << JsonString(p->Image ? p->Image->Name() : "") << "}";
   } else {
     o << "null";
