@@ -1,0 +1,166 @@
+// Replays of play through the headless runner: a level won, lives lost, game over, the questions
+// of play, and the name entry with the local table.
+#include <cmath>
+#include <filesystem>
+
+#include "ReplayFixture.h"
+#include "engine/Pictures.h"
+#include "engine/Types.h"
+
+namespace {
+
+// Pattern sizes of the fish pictures, read from the generated archive.
+struct TFishSize {
+  int W, H;
+};
+
+class PlayReplayTest : public ReplayTest {
+ protected:
+  void SetUp() override {
+    ReplayTest::SetUp();
+    if (IsSkipped()) return;
+    TPictureCollection pics;
+    pics.LoadFromFile(std::string(GW_BUILD_DIR) + "/Data/GData.dxg");
+    for (int c = 1; c <= 8; ++c) {
+      auto& it = pics.Find("R" + std::to_string(c) + "Fish");
+      Size[c] = {it.Width(), it.Height()};
+    }
+  }
+  // Starts a game and waits out the level banner; no fish or object appears by chance.
+  std::string StartPlay() const {
+    return "keyup 13\nframes 101\nset fishspawnodds 1000000000\nset objcount 5\n";
+  }
+  // A class-1 fish of divisor 4 placed just in front of the mouth of a class-1 player at divisor d
+  // that was centred at the level start.
+  std::string MealFor(int d) const {
+    const TFishSize p = Size[1];
+    double px = 400 - Round(p.W / 3.0 / 2), py = 300 - Round(p.H / 3.0 / 2);
+    double fw = p.W / 4.0, fh = p.H / 4.0;
+    int x = static_cast<int>(std::ceil(px + p.W / double(d) - fw / 2)) + 1;
+    int y = static_cast<int>(Round(py + p.H / double(d) / 2 - fh / 2));
+    return "spawn fish 1 4 " + std::to_string(x) + " " + std::to_string(y) + " -3\nframes 6\n";
+  }
+  // A class-3 fish of divisor 1 swimming right with its mouth just left of the player's centre.
+  std::string Predator() const {
+    const TFishSize p = Size[1], f = Size[3];
+    double px = 400 - Round(p.W / 3.0 / 2), py = 300 - Round(p.H / 3.0 / 2);
+    double centre = px + p.W / 6.0;
+    int x = static_cast<int>(std::floor(centre - f.W)) - 1;
+    int y = static_cast<int>(Round(py + p.H / 6.0 - f.H / 2.0));
+    return "spawn fish 3 1 " + std::to_string(x) + " " + std::to_string(y) + " 3\n";
+  }
+  TFishSize Size[9] = {};
+};
+
+TEST_F(PlayReplayTest, EighteenMealsWinTheLevel) {
+  std::string s = StartPlay();
+  for (int i = 0; i < 18; ++i) {
+    s += MealFor(3 - i / 6);
+    if (i == 5 || i == 11 || i == 16) s += "dump\n";
+  }
+  s += "frames 2\ndump\nframes 101\ndump\n";
+  auto d = Run(s);
+  ASSERT_EQ(Code, 0) << Err;
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_HAS(d[0], "\"sizeDivisor\":2,\"mealCount\":0,\"growCount\":1");
+  EXPECT_HAS(d[0], "\"Big\"");
+  EXPECT_HAS(d[1], "\"sizeDivisor\":1,\"mealCount\":0,\"growCount\":2");
+  EXPECT_HAS(d[2], "\"mealCount\":5");
+  EXPECT_HAS(d[2], "\"score\":85");  // 17 fish of divisor 4, 5 points each
+  EXPECT_HAS(d[3], "\"level\":2");
+  EXPECT_HAS(d[3], "\"fishLimit\":12");
+  EXPECT_HAS(d[3], "\"image\":\"R2Fish\"");
+  EXPECT_HAS(d[3], "\"Ham3\",\"Level\"");
+  EXPECT_HAS(d[3], "\"timer2\":true");
+  EXPECT_HAS(d[3], "\"shown\":false");
+  EXPECT_HAS(d[4], "\"shown\":true");
+  EXPECT_HAS(d[4], "\"screen\":\"Game\"");
+}
+
+TEST_F(PlayReplayTest, LostLifeRespawnsBlinking) {
+  auto d = Run(StartPlay() + Predator() + "frames 1\ndump\nframes 4\ndump\nframes 101\ndump\n"
+               "shot " + Dir + "/blink.png\n");
+  ASSERT_EQ(Code, 0) << Err;
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_HAS(d[0], "\"beingEaten\":true");
+  EXPECT_HAS(d[1], "\"lives\":2");
+  EXPECT_HAS(d[1], "\"invulnerable\":true");
+  EXPECT_HAS(d[1], "\"shown\":false");
+  EXPECT_HAS(d[1], "\"timer2\":true");
+  EXPECT_HAS(d[1], "\"Ham2\",\"Die\"");
+  EXPECT_HAS(d[2], "\"shown\":true");
+  EXPECT_HAS(d[2], "\"invulnerable\":true");
+}
+
+TEST_F(PlayReplayTest, LastLifeEndsInGameOverThenMenuOrNameEntry) {
+  const std::string tail = "frames 1\ndump\nframes 60\ndump\nframes 126\ndump\n";
+  auto menu = Run(StartPlay() + "set lives 0\n" + Predator() + "frames 4\n" + tail);
+  ASSERT_EQ(Code, 0) << Err;
+  ASSERT_EQ(menu.size(), 3u);
+  EXPECT_HAS(menu[0], "\"screen\":\"Scelet\"");
+  EXPECT_HAS(menu[0], "\"class\":\"TSkelet\"");
+  EXPECT_HAS(menu[1], "\"screen\":\"GameOver\"");
+  EXPECT_HAS(menu[1], "\"Over\"");
+  EXPECT_HAS(menu[1], "\"gameFinished\":true");
+  EXPECT_HAS(menu[2], "\"screen\":\"Menu\"");
+  EXPECT_HAS(menu[2], "\"highlighted\":[\"Start\"]");
+  EXPECT_HAS(menu[2], "\"cursorVisible\":true");
+
+  auto name = Run(StartPlay() + "set lives 0\nset score 5000\n" + Predator() + "frames 4\n" + tail);
+  ASSERT_EQ(Code, 0) << Err;
+  EXPECT_HAS(name[2], "\"screen\":\"EnterName\"");
+  EXPECT_HAS(name[2], "\"music\":\"Sound/1.xm\"");
+}
+
+TEST_F(PlayReplayTest, EscapeAsksAndNoResumes) {
+  auto d = Run(StartPlay() + "keyup 27\ndump\nframes 150\nkeyup 27\ndump\nkeyup 27\nkeyup 39\n"
+               "keyup 13\ndump\n");
+  ASSERT_EQ(Code, 0) << Err;
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_HAS(d[0], "\"screen\":\"ExitGame?\"");
+  EXPECT_HAS(d[0], "\"paused\":true");
+  EXPECT_HAS(d[0], "\"cursorVisible\":true");
+  EXPECT_HAS(d[1], "\"screen\":\"Game\"");       // Esc answers NO
+  EXPECT_HAS(d[1], "\"paused\":false");
+  EXPECT_HAS(d[1], "\"cursorVisible\":false");
+  EXPECT_HAS(d[2], "\"screen\":\"Game\"");       // Right, then Enter: NO again
+  EXPECT_HAS(d[2], "\"timer2\":false");
+}
+
+TEST_F(PlayReplayTest, PauseDuringTheBannerHoldsUntilPressedAgain) {
+  auto d = Run("keyup 13\nframes 10\nkeyup 80\nframes 300\ndump\nshot " + Dir +
+               "/pause.png\nkeyup 80\ndump\nkeyup 27\ndump\n");
+  ASSERT_EQ(Code, 0) << Err;
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_HAS(d[0], "\"paused\":true");
+  EXPECT_HAS(d[0], "\"timer2\":true");
+  EXPECT_HAS(d[0], "\"shown\":false");
+  EXPECT_HAS(d[1], "\"paused\":false");
+  EXPECT_HAS(d[1], "\"timer2\":false");
+  EXPECT_HAS(d[1], "\"shown\":true");
+  EXPECT_HAS(d[2], "\"screen\":\"ExitGame?\"");
+}
+
+TEST_F(PlayReplayTest, NameTypedThenSendAnsweredNoRecordsLocally) {
+  std::string s = StartPlay() + "set lives 0\nset score 950\n" + Predator() +
+                  "frames 200\ndump\nkeyup 66 shift\nkeyup 79\nkeyup 66\nkeyup 49\nkeyup 8\n"
+                  "keyup 50\ndump\nkeyup 32\ndump\nkeyup 39\nkeyup 13\nframes 1\ndump\n";
+  auto d = Run(s);
+  ASSERT_EQ(Code, 0) << Err;
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_HAS(d[0], "\"screen\":\"EnterName\"");
+  EXPECT_HAS(d[1], "\"playerName\":\"Bob2\"");
+  EXPECT_HAS(d[2], "\"screen\":\"Send\"");
+  EXPECT_HAS(d[3], "\"screen\":\"HiScores\"");
+  EXPECT_HAS(d[3], "[\"Anonymous\",1000],[\"Bob2\",950],[\"Anonymous\",900]");
+  EXPECT_HAS(d[3], "[\"Anonymous\",200]]");  // the old tenth entry is gone
+  // The table reached the file, names encoded (entry 2: each character plus 2).
+  auto cfg = ReadFile(Config());
+  ASSERT_EQ(cfg.size(), 184u);
+  EXPECT_EQ(cfg[32], 4);
+  EXPECT_EQ(cfg[33], 'B' + 2);
+  uint32_t score = cfg[44] | cfg[45] << 8 | cfg[46] << 16 | uint32_t(cfg[47]) << 24;
+  EXPECT_EQ(score ^ 0x6A2Fu, 950u);
+}
+
+}  // namespace
