@@ -37,7 +37,10 @@ int main(int argc, char** argv) {
     if (a == "--seed") {
       const char* v = value();
       if (!v) return Usage();
-      o.Seed = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
+      char* end = nullptr;
+      unsigned long long n = std::strtoull(v, &end, 10);
+      if (*end != 0 || end == v || n > 0xFFFFFFFFull) return Usage();
+      o.Seed = static_cast<uint32_t>(n);
     } else if (a == "--program-dir") {
       const char* v = value();
       if (!v) return Usage();

@@ -3,6 +3,10 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -90,12 +94,15 @@ class TRunner {
   void Execute(const std::vector<std::string>& w);
 
  private:
-  int Int(const std::vector<std::string>& w, size_t i) {
+  int64_t Int(const std::vector<std::string>& w, size_t i, int64_t lo = INT32_MIN,
+              int64_t hi = INT32_MAX) {
     if (i >= w.size()) throw TScriptError("missing argument");
     char* end = nullptr;
-    long v = std::strtol(w[i].c_str(), &end, 10);
-    if (*end != 0 || end == w[i].c_str()) throw TScriptError("not a number: " + w[i]);
-    return static_cast<int>(v);
+    errno = 0;
+    long long v = std::strtoll(w[i].c_str(), &end, 10);
+    if (*end != 0 || end == w[i].c_str() || errno == ERANGE) throw TScriptError("not a number: " + w[i]);
+    if (v < lo || v > hi) throw TScriptError("out of range: " + w[i]);
+    return v;
   }
   double Real(const std::vector<std::string>& w, size_t i) {
     if (i >= w.size()) throw TScriptError("missing argument");
@@ -151,7 +158,7 @@ void TRunner::Execute(const std::vector<std::string>& w) {
   TForm1& f = *FForm;
   if (c == "frames") {
     Arity(w, 2, 2);
-    Frames(Int(w, 1));
+    Frames(static_cast<int>(Int(w, 1, 0, 10000000)));
   } else if (c == "keyup") {
     Arity(w, 2, 5);
     TShiftState s;
@@ -161,17 +168,15 @@ void TRunner::Execute(const std::vector<std::string>& w) {
       else if (w[i] == "ctrl") s.Ctrl = true;
       else throw TScriptError("unknown modifier: " + w[i]);
     }
-    f.KeyUp(static_cast<uint16_t>(Int(w, 1)), s);
+    f.KeyUp(static_cast<uint16_t>(Int(w, 1, 0, 255)), s);
     AfterEvent();
   } else if (c == "keydown" || c == "keyrelease") {
     Arity(w, 2, 2);
-    int k = Int(w, 1);
-    if (k < 0 || k > 255) throw TScriptError("key code out of range");
-    FPlatform.Keys[k] = c == "keydown" ? 0x80 : 0;
+    FPlatform.Keys[Int(w, 1, 0, 255)] = c == "keydown" ? 0x80 : 0;
   } else if (c == "mousemove") {
     Arity(w, 3, 3);
-    FPlatform.CursorX = Int(w, 1);
-    FPlatform.CursorY = Int(w, 2);
+    FPlatform.CursorX = static_cast<int>(Int(w, 1, -100000, 100000));
+    FPlatform.CursorY = static_cast<int>(Int(w, 2, -100000, 100000));
     f.MouseMove(FPlatform.CursorX, FPlatform.CursorY);
     AfterEvent();
   } else if (c == "click") {
@@ -180,7 +185,7 @@ void TRunner::Execute(const std::vector<std::string>& w) {
     AfterEvent();
   } else if (c == "rightup") {
     Arity(w, 3, 3);
-    f.MouseUp(TMouseButton::Right, Int(w, 1), Int(w, 2));
+    f.MouseUp(TMouseButton::Right, static_cast<int>(Int(w, 1)), static_cast<int>(Int(w, 2)));
     AfterEvent();
   } else if (c == "caps") {
     Arity(w, 2, 2);
@@ -201,7 +206,7 @@ void TRunner::Execute(const std::vector<std::string>& w) {
     AfterEvent();
   } else if (c == "seed") {
     Arity(w, 2, 2);
-    f.Rng.Seed(static_cast<uint32_t>(std::strtoul(w[1].c_str(), nullptr, 10)));
+    f.Rng.Seed(static_cast<uint32_t>(Int(w, 1, 0, UINT32_MAX)));
   } else if (c == "spawn") {
     Spawn(w);
   } else if (c == "set") {
@@ -221,13 +226,13 @@ void TRunner::Spawn(const std::vector<std::string>& w) {
   TForm1& f = *FForm;
   if (w.size() >= 2 && w[1] == "fish") {
     Arity(w, 7, 7);
-    int cls = Int(w, 2), div = Int(w, 3);
+    int cls = static_cast<int>(Int(w, 2, 1, 8)), div = static_cast<int>(Int(w, 3, 1, 6));
     if (cls < 1 || cls > 8 || div < 1 || div > 6) throw TScriptError("fish class 1..8, divisor 1..6");
     ++f.Play.FishCount;
     TFish::CreateAt(&f.Engine(), cls, div, Real(w, 4), Real(w, 5), Real(w, 6));
   } else if (w.size() >= 2 && w[1] == "obj") {
     Arity(w, 6, 6);
-    int kind = Int(w, 2);
+    int kind = static_cast<int>(Int(w, 2, 1, 6));
     if (kind < 1 || kind > 6) throw TScriptError("object kind 1..6");
     ++f.Play.ObjCount;
     TObj::CreateAt(&f.Engine(), kind, Real(w, 3), Real(w, 4), Real(w, 5));
@@ -240,9 +245,14 @@ void TRunner::Set(const std::vector<std::string>& w) {
   Arity(w, 3, 3);
   TForm1& f = *FForm;
   const std::string& n = w[1];
-  int v = Int(w, 2);
-  if (n == "score") f.Play.SetScore(static_cast<uint32_t>(v));
-  else if (n == "lives" && f.Play.Player) f.Play.Player->Lives = static_cast<uint8_t>(v);
+  if (n == "score") {
+    f.Play.SetScore(static_cast<uint32_t>(Int(w, 2, 0, UINT32_MAX)));
+    return;
+  }
+  int v = static_cast<int>(Int(w, 2));
+  TPlayer* p = f.Play.Player;
+  // Player fields exist only while a game runs; elsewhere setting them is a harmless no-op.
+  if (n == "lives") { if (p) p->Lives = static_cast<uint8_t>(std::clamp(v, 0, 3)); }
   else if (n == "level") f.Play.LevelNumber = static_cast<uint16_t>(v);
   else if (n == "musicon") f.Settings.MusicOn = v != 0;
   else if (n == "soundon") f.Settings.SoundOn = v != 0;
@@ -254,12 +264,12 @@ void TRunner::Set(const std::vector<std::string>& w) {
   else if (n == "objcount") f.Play.ObjCount = static_cast<uint8_t>(v);
   else if (n == "menucursor") f.Run.MenuCursor = static_cast<uint8_t>(v);
   else if (n == "keycodesum") f.Run.KeyCodeSum = v;
-  else if (n == "growcount" && f.Play.Player) f.Play.Player->GrowCount = static_cast<uint8_t>(v);
-  else if (n == "mealcount" && f.Play.Player) f.Play.Player->MealCount = static_cast<uint8_t>(v);
-  else if (n == "sizedivisor" && f.Play.Player) f.Play.Player->SizeDivisor = static_cast<uint8_t>(v);
-  else if (n == "playerx" && f.Play.Player) f.Play.Player->X = v;
-  else if (n == "playery" && f.Play.Player) f.Play.Player->Y = v;
-  else throw TScriptError("cannot set " + n + " now");
+  else if (n == "growcount") { if (p) p->GrowCount = static_cast<uint8_t>(std::clamp(v, 0, 2)); }
+  else if (n == "mealcount") { if (p) p->MealCount = static_cast<uint8_t>(std::clamp(v, 0, 5)); }
+  else if (n == "sizedivisor") { if (p) p->SizeDivisor = static_cast<uint8_t>(std::clamp(v, 1, 6)); }
+  else if (n == "playerx") { if (p) p->X = v; }
+  else if (n == "playery") { if (p) p->Y = v; }
+  else throw TScriptError("unknown field: " + n);
 }
 
 void TRunner::Dump() {
