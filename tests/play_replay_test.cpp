@@ -22,7 +22,10 @@ class PlayReplayTest : public ReplayTest {
     TPictureCollection pics;
     pics.LoadFromFile(std::string(GW_BUILD_DIR) + "/Data/GData.dxg");
     for (int c = 1; c <= 8; ++c) {
-      auto& it = pics.Find("R" + std::to_string(c) + "Fish");
+      std::string name = "R";
+      name += std::to_string(c);
+      name += "Fish";
+      auto& it = pics.Find(name);
       Size[c] = {it.Width(), it.Height()};
     }
   }

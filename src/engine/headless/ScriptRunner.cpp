@@ -51,7 +51,10 @@ std::string JsonString(const std::string& s) {
 
 std::string JsonList(const std::vector<std::string>& v) {
   std::string r = "[";
-  for (size_t i = 0; i < v.size(); ++i) r += (i ? "," : "") + JsonString(v[i]);
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i) r += ',';
+    r += JsonString(v[i]);
+  }
   return r + "]";
 }
 
