@@ -84,8 +84,10 @@ void TForm1::LeaveGame() {
   }
   Play.Player->Kill();
   Play.Player = nullptr;
-  Play.MealIcons->Kill();
-  Play.GrowIcon->Kill();
+  // The icons remove themselves as soon as a frame is drawn outside play (a game that ended in the
+  // skeleton has already lost them); only those still alive are killed here.
+  if (Play.MealIcons) Play.MealIcons->Kill();
+  if (Play.GrowIcon) Play.GrowIcon->Kill();
   Run.Background->KillWithWeeds();
   Run.Background = new TFon(&Engine(), "FonMenu");
   if (Settings.MusicOn) PlayMusic("Sound\\1.xm");
