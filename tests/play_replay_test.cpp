@@ -1,59 +1,8 @@
 // Replays of play through the headless runner: a level won, lives lost, game over, the questions
 // of play, and the name entry with the local table.
-#include <cmath>
-#include <filesystem>
-
 #include "ReplayFixture.h"
-#include "engine/Pictures.h"
-#include "engine/Types.h"
 
 namespace {
-
-// Pattern sizes of the fish pictures, read from the generated archive.
-struct TFishSize {
-  int W, H;
-};
-
-class PlayReplayTest : public ReplayTest {
- protected:
-  void SetUp() override {
-    ReplayTest::SetUp();
-    if (IsSkipped()) return;
-    TPictureCollection pics;
-    pics.LoadFromFile(std::string(GW_BUILD_DIR) + "/Data/GData.dxg");
-    for (int c = 1; c <= 8; ++c) {
-      std::string name = "R";
-      name += std::to_string(c);
-      name += "Fish";
-      auto& it = pics.Find(name);
-      Size[c] = {it.Width(), it.Height()};
-    }
-  }
-  // Starts a game and waits out the level banner; no fish or object appears by chance.
-  std::string StartPlay() const {
-    return "keyup 13\nframes 101\nset fishspawnodds 1000000000\nset objcount 5\n";
-  }
-  // A class-1 fish of divisor 4 placed just in front of the mouth of a class-1 player at divisor d
-  // that was centred at the level start.
-  std::string MealFor(int d) const {
-    const TFishSize p = Size[1];
-    double px = 400 - Round(p.W / 3.0 / 2), py = 300 - Round(p.H / 3.0 / 2);
-    double fw = p.W / 4.0, fh = p.H / 4.0;
-    int x = static_cast<int>(std::ceil(px + p.W / double(d) - fw / 2)) + 1;
-    int y = static_cast<int>(Round(py + p.H / double(d) / 2 - fh / 2));
-    return "spawn fish 1 4 " + std::to_string(x) + " " + std::to_string(y) + " -3\nframes 6\n";
-  }
-  // A class-3 fish of divisor 1 swimming right with its mouth just left of the player's centre.
-  std::string Predator() const {
-    const TFishSize p = Size[1], f = Size[3];
-    double px = 400 - Round(p.W / 3.0 / 2), py = 300 - Round(p.H / 3.0 / 2);
-    double centre = px + p.W / 6.0;
-    int x = static_cast<int>(std::floor(centre - f.W)) - 1;
-    int y = static_cast<int>(Round(py + p.H / 6.0 - f.H / 2.0));
-    return "spawn fish 3 1 " + std::to_string(x) + " " + std::to_string(y) + " 3\n";
-  }
-  TFishSize Size[9] = {};
-};
 
 TEST_F(PlayReplayTest, EighteenMealsWinTheLevel) {
   std::string s = StartPlay();
