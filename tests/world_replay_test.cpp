@@ -103,7 +103,7 @@ TEST_F(PlayReplayTest, YesUploadsThenRecords) {
   ASSERT_EQ(Code, 0) << Err;
   ASSERT_EQ(d.size(), 1u);
   EXPECT_HAS(d[0], "\"screen\":\"HiScores\"");
-  EXPECT_HAS(d[0], "[\"Anonymous\",800],[\"Ann\",700],[\"Anonymous\",700]");
+  EXPECT_HAS(d[0], "[\"Anonymous\",700],[\"Ann\",700],[\"Anonymous\",600]");  // below the equal score
   EXPECT_HAS(d[0], "\"messages\":[]");
   auto req = server.Requests();
   ASSERT_EQ(req.size(), 2u);
