@@ -121,8 +121,12 @@ class GameSprites : public ::testing::Test {
 
   // Where something of drawn size w x h sits with its centre just in front of the right-facing
   // player's mouth, vertically centred on it.
-  double PreyX(double w) const { return Player->X + double(Player->Width) / Player->SizeDivisor + 1 - w / 2; }
-  double PreyY(double h) const { return Player->Y + double(Player->Height) / Player->SizeDivisor / 2 - h / 2; }
+  double PreyX(double w) const {
+    return Player->X + double(Player->Width) / Player->SizeDivisor + 1 - w / 2;
+  }
+  double PreyY(double h) const {
+    return Player->Y + double(Player->Height) / Player->SizeDivisor / 2 - h / 2;
+  }
 
   THeadlessPlatform Plat{"/nonexistent/"};
   TApplication App{Plat.Clock, &Plat};

@@ -48,7 +48,7 @@ TEST(SizeRules, Table) {
       {1, 3, 1, 2, false, true},   // equal class, smaller divisor fish
       {2, 3, 1, 2, false, false},  // higher class, one divisor above: neither
       {2, 3, 1, 1, false, true},   // higher class, two above: caught
-      {2, 1, 1, 1, true, false},
+      {2, 1, 1, 1, true, false},   // higher class, smaller divisor
       {1, 2, 3, 3, true, false},   // lower class, smaller divisor
       {1, 3, 3, 3, false, true},   // lower class, same divisor: caught
   };
@@ -65,10 +65,10 @@ TEST(Geometry, PlayerBitesOnlyInFrontOfItsMouth) {
     double x, y;
     bool right, left, bites;
   } cases[] = {
-      {115, 95, true, false, true},    // prey centre 130 = player's right edge: in front
-      {114, 95, true, false, false},   // centre 129: behind the mouth
-      {115, 95, false, true, false},   // facing left, prey on the right
-      {85, 95, false, true, true},     // centre 100 = player's left edge
+      {115, 95, true, false, true},   // prey centre 130 = player's right edge: in front
+      {114, 95, true, false, false},  // centre 129: behind the mouth
+      {115, 95, false, true, false},  // facing left, prey on the right
+      {85, 95, false, true, true},    // centre 100 = player's left edge
       {86, 95, false, true, false},
       {115, 120, true, false, false},  // centre y 135 vs 110: 25 = (20 + 30) / 2, touching only
       {115, 119, true, false, true},
@@ -87,14 +87,14 @@ TEST(Geometry, FishCatchesWithAThirdOfTheHeightsAndItsMouthSide) {
     double px, py, speed;
     bool caught;
   } cases[] = {
-      {115, 100, 3, true},    // player centre 130 = fish's right edge
-      {114, 100, 3, false},   // centre 129: beside the fish, not in its mouth
-      {71, 100, -3, true},    // centre 86 <= fish left 100
-      {86, 100, -3, false},   // centre 101
-      {115, 119, 3, true},    // dy 19 < (30 + 30) / 3 = 20
-      {115, 120, 3, false},   // dy 20: a third is not reached
-      {115, 81, 3, true},     // above the fish: dy 19
-      {115, 80, 3, false},    // dy 20
+      {115, 100, 3, true},   // player centre 130 = fish's right edge
+      {114, 100, 3, false},  // centre 129: beside the fish, not in its mouth
+      {71, 100, -3, true},   // centre 86 <= fish left 100
+      {86, 100, -3, false},  // centre 101
+      {115, 119, 3, true},   // dy 19 < (30 + 30) / 3 = 20
+      {115, 120, 3, false},  // dy 20: a third is not reached
+      {115, 81, 3, true},    // above the fish: dy 19
+      {115, 80, 3, false},   // dy 20
   };
   for (const auto& c : cases)
     EXPECT_EQ(FishCatches(fish, c.speed, Box(c.px, c.py, 30, 30, 1)), c.caught)
@@ -245,15 +245,18 @@ TEST(Spawning, FishDrawOrderIsClassDivisorSpeedSideHeight) {
       a.Seed(seed);
       b.Seed(seed);
       const int maxSize = MaxFishSizeOfLevel(level);
-      const TSpawn s = DrawFishSpawn(a, level, maxSize, [](int32_t c, bool left) {
-        return 20 + 10 * c + (left ? 0 : 1);
-      });
+      const TSpawn s = DrawFishSpawn(
+          a, level, maxSize, [](int32_t c, bool left) { return 20 + 10 * c + (left ? 0 : 1); });
       const int c = 1 + b.Random(maxSize);
       int d;
-      if (level == 1) d = 1 + b.Random(4);
-      else if (c == 8) d = 1 + b.Random(2);
-      else if (c == 7) d = 2 + b.Random(2);
-      else d = 1 + b.Random(3);
+      if (level == 1)
+        d = 1 + b.Random(4);
+      else if (c == 8)
+        d = 1 + b.Random(2);
+      else if (c == 7)
+        d = 2 + b.Random(2);
+      else
+        d = 1 + b.Random(3);
       const int speed = c >= 4 ? 3 + b.Random(4) : 3 + b.Random(7);
       const bool left = b.Random(2) == 1;
       const int y = 65 + b.Random(515 - (20 + 10 * c + (left ? 0 : 1)));
@@ -289,10 +292,14 @@ TEST(Spawning, FishClassesAndDivisorsPerLevel) {
     EXPECT_EQ(divisorsOf.rbegin()->first, maxSize);
     for (const auto& [cls, divs] : divisorsOf) {
       std::set<int> want;
-      if (level == 1) want = {1, 2, 3, 4};
-      else if (cls == 8) want = {1, 2};
-      else if (cls == 7) want = {2, 3};
-      else want = {1, 2, 3};
+      if (level == 1)
+        want = {1, 2, 3, 4};
+      else if (cls == 8)
+        want = {1, 2};
+      else if (cls == 7)
+        want = {2, 3};
+      else
+        want = {1, 2, 3};
       EXPECT_EQ(divs, want) << "level " << level << " class " << cls;
     }
     EXPECT_EQ(speedsSmall, (std::set<int>{3, 4, 5, 6, 7, 8, 9})) << level;

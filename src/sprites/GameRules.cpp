@@ -39,20 +39,29 @@ bool FishCanCatch(int fishClass, int fishDivisor, int playerClass, int playerDiv
 
 int32_t MealPoints(int preyDivisor) {
   switch (preyDivisor) {
-    case 1: return 20;
-    case 2: return 15;
-    case 3: return 10;
-    case 4: return 5;
-    default: return 0;
+    case 1:
+      return 20;
+    case 2:
+      return 15;
+    case 3:
+      return 10;
+    case 4:
+      return 5;
+    default:
+      return 0;
   }
 }
 
 const char* GulpSound(int playerDivisor) {
   switch (playerDivisor) {
-    case 1: return "Ham3";
-    case 2: return "Ham2";
-    case 3: return "Ham1";
-    default: return nullptr;
+    case 1:
+      return "Ham3";
+    case 2:
+      return "Ham2";
+    case 3:
+      return "Ham1";
+    default:
+      return nullptr;
   }
 }
 
@@ -107,7 +116,8 @@ TPointF PreyInMouth(const TFishBox& player, bool facingRight, const TFishBox& pr
 
 TPointF PlayerAtEaterMouth(const TFishBox& eater, double eaterSpeedX, const TFishBox& player) {
   TPointF p;
-  p.X = eaterSpeedX > 0 ? Round(eater.X + eater.DrawnWidth()) : Round(eater.X - player.DrawnWidth());
+  p.X =
+      eaterSpeedX > 0 ? Round(eater.X + eater.DrawnWidth()) : Round(eater.X - player.DrawnWidth());
   p.Y = Round(eater.Y + eater.DrawnHeight() / 2 - player.DrawnHeight() / 2);
   return p;
 }

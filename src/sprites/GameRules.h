@@ -26,7 +26,7 @@ struct TPointF {
   double X = 0, Y = 0;
 };
 
-// --- Eating and being eaten ------------------------------------------------------------------------
+// --- Eating and being eaten ----------------------------------------------------------------------
 
 // The player's bite: the boxes overlap by half their summed drawn sizes and the prey's centre lies
 // in front of the mouth on the side the player faces.
@@ -46,12 +46,12 @@ const char* GulpSound(int playerDivisor);
 // A plain score after a lost-points object: never below zero.
 uint32_t ScoreAfterPenalty(uint32_t score, uint32_t penalty);
 
-// --- Growth ----------------------------------------------------------------------------------------
+// --- Growth --------------------------------------------------------------------------------------
 
 struct TGrowth {
-  uint8_t MealCount = 0;   // meals at the current size, 0..5
-  uint8_t GrowCount = 0;   // growth steps in this level, 0..2
-  uint8_t SizeDivisor = 3; // 1..6
+  uint8_t MealCount = 0;    // meals at the current size, 0..5
+  uint8_t GrowCount = 0;    // growth steps in this level, 0..2
+  uint8_t SizeDivisor = 3;  // 1..6
 };
 
 enum class TGrowResult { Meal, Grew, LevelDone };
@@ -59,7 +59,7 @@ enum class TGrowResult { Meal, Grew, LevelDone };
 // One meal's worth of growth. A growth object skips the meal count (countMeal false).
 TGrowResult GrowStep(TGrowth& g, bool countMeal = true);
 
-// --- Movement --------------------------------------------------------------------------------------
+// --- Movement ------------------------------------------------------------------------------------
 
 // Steering along one axis: half a pixel per frame towards the held direction while the speed is at
 // most 10 in size, a quarter back towards rest when nothing is held.
@@ -82,10 +82,10 @@ TPointF PlayerAtEaterMouth(const TFishBox& eater, double eaterSpeedX, const TFis
 
 // Parameters of a new enemy fish or object, drawn from the generator in the game's fixed order.
 struct TSpawn {
-  int32_t SizeClass = 1;   // fish only
-  int32_t Kind = 0;        // objects only
+  int32_t SizeClass = 1;  // fish only
+  int32_t Kind = 0;       // objects only
   int32_t SizeDivisor = 1;
-  int32_t Speed = 0;       // size of the speed; the sign comes from the side
+  int32_t Speed = 0;  // size of the speed; the sign comes from the side
   bool FromLeft = false;
   int32_t Y = 0;
 };

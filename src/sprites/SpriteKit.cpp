@@ -5,7 +5,9 @@
 
 TPictureCollectionItem& GameImage(const std::string& name) { return Form1->GameImgs.Find(name); }
 
-TPictureCollectionItem& MenuImage(const std::string& name) { return Form1->DXImageList1.Find(name); }
+TPictureCollectionItem& MenuImage(const std::string& name) {
+  return Form1->DXImageList1.Find(name);
+}
 
 std::string FishPictureName(bool facingRight, int sizeClass) {
   std::string name = facingRight ? "R" : "L";

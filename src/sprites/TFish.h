@@ -20,8 +20,8 @@ class TFish : public TImageSprite {
   // A fish with given looks and course (scripted play and tests; no random draws). A negative
   // speed gives the left-facing picture.
   TFish(TSprite* parent, int32_t sizeClass, int32_t sizeDivisor, double x, double y, double speedX);
-  static TFish* CreateAt(TSprite* parent, int32_t sizeClass, int32_t sizeDivisor, double x, double y,
-                         double speedX) {
+  static TFish* CreateAt(TSprite* parent, int32_t sizeClass, int32_t sizeDivisor, double x,
+                         double y, double speedX) {
     return new TFish(parent, sizeClass, sizeDivisor, x, y, speedX);
   }
   ~TFish() override;

@@ -15,9 +15,8 @@ std::string ObjPictureName(int32_t kind) { return "Obj" + std::to_string(kind); 
 }  // namespace
 
 TObj::TObj(TSprite* parent) : TImageSprite(parent) {
-  const TSpawn s = DrawObjSpawn(Form1->Rng, [](int32_t kind) {
-    return GameImage(ObjPictureName(kind)).Height();
-  });
+  const TSpawn s = DrawObjSpawn(
+      Form1->Rng, [](int32_t kind) { return GameImage(ObjPictureName(kind)).Height(); });
   TakePicture(s.Kind);
   if (s.FromLeft) {
     X = -Width - 5;

@@ -3,8 +3,8 @@
 
 #include "engine/Sprites.h"
 
-// One bone per meal taken at the current size, up to five. Drawn at fixed places during play; it removes itself at the first frame drawn on any other
-// screen (game over, leaving the game).
+// One bone per meal taken at the current size, up to five. Drawn at fixed places during play; it
+// removes itself at the first frame drawn on any other screen (game over, leaving the game).
 class TSklt1 : public TImageSpriteEx {
  public:
   explicit TSklt1(TSprite* parent);
