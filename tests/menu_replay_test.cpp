@@ -159,3 +159,49 @@ TEST_F(ReplayTest, MalformedScriptStopsWithCodeTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hot areas are strict: a point on an edge is outside. Each row moves the pointer and reads the
+// cursor that results (a miss keeps the previous one).
+struct THit {
+  int X, Y, Cursor;
+};
+
+std::string HitScript(const std::vector<THit>& hits) {
+  std::string s;
+  for (const THit& h : hits) s += "mousemove " + std::to_string(h.X) + " " + std::to_string(h.Y) + "\ndump\n";
+  return s;
+}
+
+void ExpectCursors(const std::vector<std::string>& dumps, const std::vector<THit>& hits) {
+  ASSERT_EQ(dumps.size(), hits.size());
+  for (size_t i = 0; i < hits.size(); ++i)
+    EXPECT_HAS(dumps[i], "\"menuCursor\":" + std::to_string(hits[i].Cursor))
+        << " at (" << hits[i].X << ", " << hits[i].Y << ")";
+}
+
+TEST_F(ReplayTest, OptionsHotAreasInAWindow) {
+  const std::vector<THit> hits = {
+      {292, 200, 1}, {300, 200, 1}, {308, 200, 1}, {509, 252, 1},  // WINDOW, gap, FULL SCREEN
+      {217, 261, 2}, {166, 300, 2}, {293, 317, 2},                  // music row
+      {167, 321, 3}, {293, 374, 3}, {293, 377, 4}, {469, 434, 4},   // sound row, text field over it
+      {470, 434, 4}, {5, 447, 5}};                                  // edge, then the Back area
+  auto d = Run("set windowed 1\nkeyup 40\nkeyup 13\n" + HitScript(hits));
+  ASSERT_EQ(Code, 0) << Err;
+  ExpectCursors(d, hits);
+}
+
+TEST_F(ReplayTest, FullScreenPointerCountsTwentyLower) {
+  // In full screen y 176 counts as 196: already on "WINDOW"; the question box's YES/NO likewise.
+  const std::vector<THit> hits = {{200, 175, 5}, {200, 176, 1}};
+  auto d = Run("keyup 40\nkeyup 13\n" + HitScript(hits));
+  ASSERT_EQ(Code, 0) << Err;
+  ExpectCursors(d, hits);
+  const std::vector<THit> answers = {{331, 286, 1}, {411, 322, 2}, {460, 322, 2}, {379, 286, 1}};
+  d = Run("keyup 27\n" + HitScript(answers));
+  ASSERT_EQ(Code, 0) << Err;
+  ExpectCursors(d, answers);
+}
+
+}  // namespace
