@@ -154,28 +154,13 @@ void TForm1::KeyUpDown(uint16_t key) {
 void TForm1::KeyEscape() {
   const std::string s = Run.CurrentScreen;
   if (s == "Exit?") {
-    CloseQuestionBox();
-    Run.MenuCursor = 1;
-    HighlightOnly(1, 6);
-    Run.CurrentScreen = "Menu";
+    AnswerExit(false);
   } else if (s == "ExitGame?") {
-    Run.CurrentScreen = "Game";
-    SetCursorVisible(false);
-    CloseQuestionBox();
-    Play.Paused = false;
-    Timer2.SetEnabled(false);
+    AnswerExitGame(false);
   } else if (s == "Clear?") {
-    Run.MenuCursor = 1;
-    Run.CurrentScreen = "HiScores";
-    CloseQuestionBox();
+    LeaveClearQuestion(false);
   } else if (s == "Send") {
-    CloseQuestionBox();
-    Run.Background->KillWithWeeds();
-    Run.Background = new TFon(&Engine(), "FonMenu");
-    Run.RememberedMenuItem = 3;
-    ShowMainMenu();
-    Run.ClickNeedsHover = false;
-    DXDraw1Click();
+    ReturnToHiScores();  // nothing is recorded
   } else if (s == "Menu") {
     Run.MenuCursor = 1;
     Run.CurrentScreen = "Exit?";
@@ -217,39 +202,15 @@ void TForm1::KeyEnter() {
     }
   } else if (s == "Clear?") {
     PlaySound("Beep");
-    if (Run.MenuCursor == 1) ResetHiScores(Settings);
-    Run.MenuCursor = 1;
-    Run.CurrentScreen = "HiScores";
-    CloseQuestionBox();
+    LeaveClearQuestion(Run.MenuCursor == 1);
   } else if (s == "EnterName") {
     Run.CurrentScreen = "Send";
   } else if (s == "Send") {
     SendAndRecord();
   } else if (s == "ExitGame?") {
-    if (Run.MenuCursor == 1) {
-      Play.GameFinished = true;
-      Timer2.SetEnabled(false);
-      Play.Paused = false;
-      CloseQuestionBox();
-      LeaveGame();
-    } else {
-      Run.CurrentScreen = "Game";
-      SetCursorVisible(false);
-      CloseQuestionBox();
-      Play.Paused = false;
-      Timer2.SetEnabled(false);
-    }
+    AnswerExitGame(Run.MenuCursor == 1);
   } else if (s == "Exit?") {
-    if (Run.MenuCursor == 1) {
-      SaveSettings();
-      Run.CloseConfirmed = true;
-      Close();
-    } else {
-      CloseQuestionBox();
-      Run.MenuCursor = 1;
-      HighlightOnly(1, 6);
-      Run.CurrentScreen = "Menu";
-    }
+    AnswerExit(Run.MenuCursor == 1);
   } else {
     Run.ClickNeedsHover = false;
     DXDraw1Click();

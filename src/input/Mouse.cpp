@@ -150,31 +150,10 @@ void TForm1::DXDraw1Click() {
   const std::string s = Run.CurrentScreen;
   if (s == "ExitGame?") {
     PlaySound("Beep");
-    if (Run.MenuCursor == 1) {
-      Play.GameFinished = true;
-      Timer2.SetEnabled(false);
-      Play.Paused = false;
-      CloseQuestionBox();
-      LeaveGame();
-    } else {
-      Run.CurrentScreen = "Game";
-      SetCursorVisible(false);
-      CloseQuestionBox();
-      Play.Paused = false;
-      Timer2.SetEnabled(false);
-    }
+    AnswerExitGame(Run.MenuCursor == 1);
   } else if (s == "Exit?") {
     PlaySound("Beep");
-    if (Run.MenuCursor == 1) {
-      SaveSettings();
-      Run.CloseConfirmed = true;
-      Close();
-    } else {
-      Run.MenuCursor = 1;
-      HighlightOnly(1, 6);
-      Run.CurrentScreen = "Menu";
-      CloseQuestionBox();
-    }
+    AnswerExit(Run.MenuCursor == 1);
   } else if (s == "Menu") {
     PlaySound("Beep");
     switch (Run.MenuCursor) {
@@ -219,12 +198,7 @@ void TForm1::DXDraw1Click() {
     }
   } else if (s == "Clear?") {
     PlaySound("Beep");
-    if (Run.MenuCursor == 1) ResetHiScores(Settings);
-    if (Run.MenuCursor == 1 || Run.MenuCursor == 2) {
-      Run.MenuCursor = 1;
-      Run.CurrentScreen = "HiScores";
-      CloseQuestionBox();
-    }
+    if (Run.MenuCursor == 1 || Run.MenuCursor == 2) LeaveClearQuestion(Run.MenuCursor == 1);
   } else if (s == "HiScores") {
     PlaySound("Beep");
     switch (Run.MenuCursor) {

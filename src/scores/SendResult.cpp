@@ -1,7 +1,6 @@
 // The answer to "Send": upload the result to the world table (YES) and record it in the local table.
 #include "scores/WorldClient.h"
 #include "shell/TForm1.h"
-#include "sprites/TFon.h"
 
 void TForm1::SendAndRecord() {
   if (Run.MenuCursor == 1) {
@@ -21,11 +20,5 @@ void TForm1::SendAndRecord() {
   }
   RecordResult(Settings, Run.PlayerName, Play.MaskedScore);
   SaveSettings();
-  CloseQuestionBox();
-  Run.Background->KillWithWeeds();
-  Run.Background = new TFon(&Engine(), "FonMenu");
-  Run.RememberedMenuItem = 3;
-  ShowMainMenu();
-  Run.ClickNeedsHover = false;
-  DXDraw1Click();
+  ReturnToHiScores();
 }

@@ -119,6 +119,11 @@ class TForm1 : public IWindowEvents {
   void HighlightOnly(int button, int count);
   void DrawScreenText(TCanvas& canvas);
   void SteerWithPointer();
+  // The answers of the question boxes, shared by the keyboard and the pointer.
+  void AnswerExitGame(bool yes);
+  void AnswerExit(bool yes);
+  void LeaveClearQuestion(bool clearTable);
+  void ReturnToHiScores();
   bool AnyHoverFlag() const;
   void MusicOnClicked();
   void SpawnDuringPlay();
