@@ -143,12 +143,12 @@ void MenuBackground(cairo_t* cr, const TArtData& data, const TArtOutput& out) {
   BlitPattern(cr, out.Get("Puziri"), 0, 700, 200, 1);
   BlitPattern(cr, out.Get("Puzir"), 0, 60, 250, 1);
   // Title.
-  TTextStyle title{TFontId::Script, 92, {1, 0.86, 0.3}};
+  TTextStyle title{TFontId::Script, 84, {1, 0.86, 0.3}};
   double w = TextWidth(cr, title, s.Get("title"));
-  DrawTextRimmed(cr, title, 400 - w / 2, 8, s.Get("title"), {0.03, 0.12, 0.25}, 8);
+  DrawTextRimmed(cr, title, 400 - w / 2, 2, s.Get("title"), {0.03, 0.12, 0.25}, 8);
   TTextStyle sub{TFontId::Script, 26, {0.9, 0.97, 1}};
   w = TextWidth(cr, sub, s.Get("subtitle"));
-  DrawTextRimmed(cr, sub, 400 - w / 2, 124, s.Get("subtitle"), {0.03, 0.12, 0.25}, 4);
+  DrawTextRimmed(cr, sub, 400 - w / 2, 100, s.Get("subtitle"), {0.03, 0.12, 0.25}, 4);
   const TArtSection& look = data.Find("look", "button");
   for (auto& b : ReadButtons(data.Find("buttons", "menu"))) Button(cr, look, b, b.X, b.Y, false);
 }
