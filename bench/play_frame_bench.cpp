@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/ImageFile.h"
 #include "engine/headless/HeadlessPlatform.h"
 #include "shell/TForm1.h"
 #include "sprites/TFish.h"
@@ -119,9 +120,10 @@ int main(int argc, char** argv) {
     gw_collect_play_frames(std::atoi(argv[2]));
     return 0;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--shot") == 0) {
+  if (argc == 3 && std::strcmp(argv[1], "--shot") == 0) {
     if (!Scene()) return 1;
     for (int i = 0; i < 20; ++i) Scene()->Frame();
+    WritePng(argv[2], Scene()->Form->DXDraw1.Surface());
     return 0;
   }
   benchmark::Initialize(&argc, argv);
