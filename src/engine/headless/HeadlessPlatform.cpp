@@ -26,6 +26,7 @@ THeadlessPlatform::THeadlessPlatform(const std::string& programDir, uint32_t sta
 THeadlessPlatform::~THeadlessPlatform() = default;
 
 bool THeadlessPlatform::SetMode(bool fullScreen) {
+  if (fullScreen && RefuseFullScreen) return false;
   FullScreen = fullScreen;
   return true;
 }

@@ -26,6 +26,7 @@ class THeadlessPlatform : public IDisplay, public IShell, public IInputDevices, 
   void StoreWindowPlacement() override {}
   void RestoreWindowPlacement() override {}
   bool FullScreen = false;
+  bool RefuseFullScreen = false;  // tests: the output cannot go full screen
   int Presents = 0;
 
   // IShell
