@@ -18,8 +18,9 @@ struct TBoxShell : IShell {
     TMsgIcon Icon;
   };
   std::vector<TBox> Boxes;
-  void MessageBox(const std::string& t, const std::string& c, TMsgIcon i) override {
+  bool MessageBox(const std::string& t, const std::string& c, TMsgIcon i) override {
     Boxes.push_back({t, c, i});
+    return true;
   }
   void OpenURL(const std::string&) override {}
   bool FileExists(const std::string&) override { return false; }

@@ -86,7 +86,9 @@ class IShell {
  public:
   virtual ~IShell() = default;
   // Modal message box with one OK button; returns when dismissed (headless: at once, recorded).
-  virtual void MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon) = 0;
+  // True when the release of the key that dismissed it will still reach the window as a key
+  // release, as on desktops whose boxes close on a key press.
+  virtual bool MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon) = 0;
   // Opens a URL or a file in the user's default handler; the result is ignored by the game.
   virtual void OpenURL(const std::string& target) = 0;
   virtual bool FileExists(const std::string& path) = 0;

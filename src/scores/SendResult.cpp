@@ -13,8 +13,11 @@ void TForm1::SendAndRecord() {
     if (!IdHTTP1) IdHTTP1 = std::make_unique<TWorldClient>(ScoreServer);
     bool sent = IdHTTP1->SendResult(Run.PlayerName, Play.Score(), Settings.ExtraText.Text());
     if (!sent) {
+      // The release of the key that dismisses the notice must not answer the question again; a
+      // platform whose box keeps that release needs no such guard.
       Run.ErrorNoticePending = true;
-      Platform.Shell->MessageBox("Can't connect to server!", "Gulpwater", TMsgIcon::Information);
+      if (!Platform.Shell->MessageBox("Can't connect to server!", "Gulpwater", TMsgIcon::Information))
+        Run.ErrorNoticePending = false;
       return;
     }
   }

@@ -30,8 +30,10 @@ class THeadlessPlatform : public IDisplay, public IShell, public IInputDevices, 
   int Presents = 0;
 
   // IShell
-  void MessageBox(const std::string& text, const std::string&, TMsgIcon) override {
+  // Answered at once, as if OK had been pressed with a key whose release follows.
+  bool MessageBox(const std::string& text, const std::string&, TMsgIcon) override {
     Messages.push_back(text);
+    return true;
   }
   void OpenURL(const std::string& target) override { Opened.push_back(target); }
   bool FileExists(const std::string& path) override;

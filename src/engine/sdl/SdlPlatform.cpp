@@ -390,7 +390,8 @@ uint32_t TSdlPlatform::NowMs() { return SDL_GetTicks(); }
 
 // --- Shell -----------------------------------------------------------------------------------------
 
-void TSdlPlatform::MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon) {
+// SDL's boxes close on the key's release and keep it, so no release follows them.
+bool TSdlPlatform::MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon) {
   // Under a virtual display nobody can press OK, so unattended runs ask for the text on stderr.
   const char* quiet = std::getenv("GW_NO_MESSAGE_BOXES");
   if (quiet == nullptr || std::strcmp(quiet, "1") != 0) {
@@ -399,10 +400,11 @@ void TSdlPlatform::MessageBox(const std::string& text, const std::string& captio
                                                : SDL_MESSAGEBOX_INFORMATION;
     if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), FWindow) == 0) {
       FKeys.Clear();  // keys went to the box while it was up
-      return;
+      return false;
     }
   }
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  return false;
 }
 
 void TSdlPlatform::OpenURL(const std::string& target) {

@@ -53,7 +53,7 @@ class TSdlPlatform final : public IDisplay, public IClock, public IShell, public
   uint32_t NowMs() override;
 
   // IShell
-  void MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon) override;
+  bool MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon) override;
   void OpenURL(const std::string& target) override;
   bool FileExists(const std::string& path) override;
   void SetCursorVisible(bool visible) override;
