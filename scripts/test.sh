@@ -4,6 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# The game and the engine build without SDL; only the real platform may include it.
+if grep -rlE '#include *[<"]SDL' src --include='*.h' --include='*.cpp' | grep -v '^src/engine/sdl/'; then
+  echo "SDL is included outside src/engine/sdl/" >&2
+  exit 1
+fi
 JOBS=${JOBS:-$(nproc)}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$JOBS"
