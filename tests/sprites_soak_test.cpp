@@ -1,5 +1,5 @@
-// Long games with the real archives and a wandering player: the counters, the size fields and the
-// eater link stay consistent in every frame, through catches, level changes and game overs.
+// Long games with the real archives and a player chasing its prey: the counters, the size fields
+// and the eater link stay consistent in every frame, through catches, levels and game overs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
