@@ -5,7 +5,7 @@
 #include "sprites/SpriteKit.h"
 #include "sprites/TPlayer.h"
 
-TFish::TFish(TSprite* parent) : TImageSprite(parent) {
+TFish::TFish(TSprite* parent) : TCrosser(parent) {
   TPlayState& play = Form1->Play;
   // A fish from the left faces right; the height is that of the picture it will show.
   const TSpawn s = DrawFishSpawn(Form1->Rng, play.LevelNumber, play.MaxFishSize,
@@ -30,7 +30,7 @@ TFish::TFish(TSprite* parent) : TImageSprite(parent) {
 
 TFish::TFish(TSprite* parent, int32_t sizeClass, int32_t sizeDivisor, double x, double y,
              double speedX)
-    : TImageSprite(parent) {
+    : TCrosser(parent) {
   TakePicture(sizeClass);
   SizeDivisor = static_cast<uint8_t>(sizeDivisor < 1 ? 1 : sizeDivisor > 6 ? 6 : sizeDivisor);
   SpeedX = speedX;
@@ -54,7 +54,7 @@ void TFish::MoveSelf(int32_t) {
     ShrinkIntoMouth(player);
     return;
   }
-  Swim();
+  Cross(false);
 }
 
 void TFish::DrawSelf() {
@@ -86,51 +86,12 @@ void TFish::Retire() {
   Kill();
 }
 
-TFishBox TFish::Box() const {
-  TFishBox b;
-  b.X = X;
-  b.Y = Y;
-  b.Width = Width;
-  b.Height = Height;
-  b.Divisor = SizeDivisor;
-  return b;
-}
-
 void TFish::TakePicture(int32_t sizeClass) {
   SizeClass = static_cast<uint8_t>(sizeClass);
   Image = &GameImage(FishPictureName(true, sizeClass));
   Width = Image->Width();
   Height = Image->Height();
   SwimFrame = Image->PatternCount();
-}
-
-void TFish::ShrinkIntoMouth(TPlayer* player) {
-  if (!player) {
-    Retire();
-    return;
-  }
-  if (SizeDivisor >= 6) {
-    Retire();
-    player->MouthOpen = false;
-    if (Form1->Play.LevelComplete) Form1->StartNextLevel();
-    return;
-  }
-  ++SizeDivisor;
-  const TPointF p = PreyInMouth(player->Box(), player->FacingRight, Box());
-  X = p.X;
-  Y = p.Y;
-}
-
-void TFish::Swim() {
-  Collision();
-  if (Form1->Timer1.Enabled()) return;
-  ++MoveTicks;
-  if (MoveTicks % 5 == 0) SwimFrame = NextSwimFrame(SwimFrame, Image->PatternCount());
-  FramePos = SwimFrame;
-  if (StillCrossing(X, SpeedX, Image->Width() / SizeDivisor))
-    X = X + Round(SpeedX);
-  else
-    Retire();
 }
 
 void TFish::ForgetAsEater() {

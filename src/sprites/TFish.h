@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/Sprites.h"
-#include "sprites/GameRules.h"
+#include "sprites/TCrosser.h"
 
 class TPlayer;
 
@@ -13,7 +12,7 @@ class TPlayer;
 // swims straight across; it never turns or reacts to the player. When the player swallows it, it
 // shrinks into the player's mouth over a few frames and then retires, starting the next level if
 // that meal completed this one. It removes itself when the level or the screen changes.
-class TFish : public TImageSprite {
+class TFish : public TCrosser {
  public:
   // A fish drawn at random for the current level (the frame loop counts it in FishCount first).
   explicit TFish(TSprite* parent);
@@ -31,23 +30,12 @@ class TFish : public TImageSprite {
   void HandleCollision(TSprite* other, bool& done) override;
 
   // Leaves play: one fewer in FishCount (never below 0), then Kill. Only the first call counts.
-  void Retire();
+  void Retire() override;
 
-  // The box the rules see: position, the R-picture size and the divisor.
-  TFishBox Box() const;
-
-  int32_t SwimFrame = 0;
-  double SpeedX = 0;
-  int32_t MoveTicks = 0;
-  int32_t SpawnLevel = 0;
-  uint8_t SizeDivisor = 1;
   uint8_t SizeClass = 1;
-  bool Swallowed = false;
   bool MouthOpen = false;
 
  private:
   void TakePicture(int32_t sizeClass);
-  void ShrinkIntoMouth(TPlayer* player);
-  void Swim();
   void ForgetAsEater();
 };

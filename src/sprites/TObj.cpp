@@ -14,7 +14,7 @@ std::string ObjPictureName(int32_t kind) { return "Obj" + std::to_string(kind); 
 
 }  // namespace
 
-TObj::TObj(TSprite* parent) : TImageSprite(parent) {
+TObj::TObj(TSprite* parent) : TCrosser(parent) {
   const TSpawn s = DrawObjSpawn(
       Form1->Rng, [](int32_t kind) { return GameImage(ObjPictureName(kind)).Height(); });
   TakePicture(s.Kind);
@@ -32,7 +32,7 @@ TObj::TObj(TSprite* parent) : TImageSprite(parent) {
 }
 
 TObj::TObj(TSprite* parent, int32_t kind, double x, double y, double speedX)
-    : TImageSprite(parent) {
+    : TCrosser(parent) {
   TakePicture(kind < 1 ? 1 : kind > 6 ? 6 : kind);
   X = x;
   Y = y;
@@ -49,7 +49,7 @@ void TObj::MoveSelf(int32_t) {
     ShrinkIntoMouth(Form1->Play.Player);
     return;
   }
-  Drift();
+  Cross(true);
 }
 
 void TObj::DrawSelf() {
@@ -76,16 +76,6 @@ void TObj::Retire() {
   uint8_t& count = Form1->Play.ObjCount;
   if (count > 0) --count;
   Kill();
-}
-
-TFishBox TObj::Box() const {
-  TFishBox b;
-  b.X = X;
-  b.Y = Y;
-  b.Width = Width;
-  b.Height = Height;
-  b.Divisor = SizeDivisor;
-  return b;
 }
 
 void TObj::TakePicture(int32_t kind) {
@@ -127,31 +117,3 @@ void TObj::ApplyEffect(TPlayer& player) {
   play.MaskedScore = score ^ kScoreMask;
 }
 
-void TObj::ShrinkIntoMouth(TPlayer* player) {
-  if (!player) {
-    Retire();
-    return;
-  }
-  if (SizeDivisor >= 6) {
-    Retire();
-    player->MouthOpen = false;
-    if (Form1->Play.LevelComplete) Form1->StartNextLevel();
-    return;
-  }
-  ++SizeDivisor;
-  const TPointF p = PreyInMouth(player->Box(), player->FacingRight, Box());
-  X = p.X;
-  Y = p.Y;
-}
-
-void TObj::Drift() {
-  Collision();
-  if (Form1->Timer1.Enabled()) return;
-  ++MoveTicks;
-  if (MoveTicks % 5 == 0) SwimFrame = NextSwimFrame(SwimFrame, Image->PatternCount());
-  FramePos = SwimFrame;
-  if (StillCrossing(X, SpeedX, Image->Width() / SizeDivisor))
-    X = Round(X + SpeedX);
-  else
-    Retire();
-}

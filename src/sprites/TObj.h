@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/Sprites.h"
-#include "sprites/GameRules.h"
+#include "sprites/TCrosser.h"
 
 class TPlayer;
 
@@ -12,7 +11,7 @@ class TPlayer;
 // paralysis, fifty points, player paralysis, fifty points lost. Any object that reaches the
 // player's mouth is swallowed, whatever the sizes; it then shrinks into the mouth like a fish.
 // Every way out of play goes through Retire, so ObjCount always counts the objects alive.
-class TObj : public TImageSprite {
+class TObj : public TCrosser {
  public:
   // An object drawn at random (the frame loop counts it in ObjCount first).
   explicit TObj(TSprite* parent);
@@ -27,22 +26,12 @@ class TObj : public TImageSprite {
   void HandleCollision(TSprite* other, bool& done) override;
 
   // Leaves play: one fewer in ObjCount (never below 0), then Kill; acts once per object.
-  void Retire();
+  void Retire() override;
 
-  TFishBox Box() const;
-
-  int32_t SwimFrame = 0;
-  double SpeedX = 0;
-  int32_t MoveTicks = 0;
-  int32_t SpawnLevel = 0;
-  uint8_t SizeDivisor = 1;
   uint8_t Kind = 1;
-  bool Swallowed = false;
 
  private:
   void TakePicture(int32_t kind);
   void ApplyEffect(TPlayer& player);
-  void ShrinkIntoMouth(TPlayer* player);
-  void Drift();
   bool FRetired = false;
 };
