@@ -1,6 +1,7 @@
 // Program entry of the game in a real window (SDL platform).
 #include <exception>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "engine/sdl/SdlMain.h"
@@ -11,6 +12,10 @@ int main() {
   int code = RunSdlApplication(
       [&](TPlatform& platform, TApplication& app) -> std::unique_ptr<IWindowEvents> {
         auto form = std::make_unique<TForm1>(platform, app);
+        // The platform clock counts from the program's start, which would give nearly the same
+        // dice at every start; take the seed from the system instead.
+        form->UseFixedSeed = true;
+        form->FixedSeed = std::random_device{}();
         try {
           form->FormCreate();
         } catch (const std::exception& e) {
