@@ -41,8 +41,8 @@ struct TPlayScene {
     Platform = std::make_unique<THeadlessPlatform>(Dir + "/");
     App = std::make_unique<TApplication>(Platform->Clock, Platform.get());
     Form = std::make_unique<TForm1>(Platform->Platform(), *App);
-    Form->UseFixedSeed = true;
-    Form->FixedSeed = 2024;
+    Form->UseStartSeed = true;
+    Form->StartSeed = 2024;
     Form->FormCreate();
     Form->Settings.SoundOn = false;
     Form->StartGame();

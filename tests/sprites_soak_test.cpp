@@ -100,8 +100,8 @@ TEST_F(SpritesSoak, CountersSizesAndTheEaterLinkHoldThroughLongPlay) {
     THeadlessPlatform plat(Dir + "/");
     TApplication app(plat.Clock, &plat);
     auto form = std::make_unique<TForm1>(plat.Platform(), app);
-    form->UseFixedSeed = true;
-    form->FixedSeed = seed;
+    form->UseStartSeed = true;
+    form->StartSeed = seed;
     form->FormCreate();
     form->Settings.MusicOn = false;
     // A table no game can beat, so every game over leads straight back to the menu.

@@ -14,8 +14,8 @@ int main() {
         auto form = std::make_unique<TForm1>(platform, app);
         // The platform clock counts from the program's start, which would give nearly the same
         // dice at every start; take the seed from the system instead.
-        form->UseFixedSeed = true;
-        form->FixedSeed = std::random_device{}();
+        form->UseStartSeed = true;
+        form->StartSeed = std::random_device{}();
         try {
           form->FormCreate();
         } catch (const std::exception& e) {

@@ -21,7 +21,7 @@ void TForm1::FormCreate() {
   LoadSettings(Run.ProgramDir + "Config.cfg", Settings);
   if (!Settings.Windowed) ApplyDisplayMode();
   if (Settings.MusicOn) PlayMusic("Sound\\1.xm");
-  Rng.Seed(UseFixedSeed ? FixedSeed : Platform.Clock->NowMs());
+  Rng.Seed(UseStartSeed ? StartSeed : Platform.Clock->NowMs());
 
   DXImageList1.BuildColorTable();
   for (int i = 0; i < 256; ++i) {

@@ -45,9 +45,9 @@ class TForm1 : public IWindowEvents {
   TRunState Run;
   TPlayState Play;
   TRandom Rng;
-  // Seed used at start-up instead of the clock (replays and tests).
-  bool UseFixedSeed = false;
-  uint32_t FixedSeed = 0;
+  // Seed used at start-up instead of the clock (the real game, replays and tests).
+  bool UseStartSeed = false;
+  uint32_t StartSeed = 0;
   // When set, every sound effect actually played is appended (the headless runner's record).
   std::vector<std::string>* SoundLog = nullptr;
 

@@ -78,8 +78,8 @@ class TRunner {
   TRunner(const TRunnerOptions& o, std::ostream& out, std::ostream& err)
       : FPlatform(o.ProgramDir), FApp(FPlatform.Clock, &FPlatform), FOut(out), FErr(err) {
     FForm = std::make_unique<TForm1>(FPlatform.Platform(), FApp);
-    FForm->UseFixedSeed = true;
-    FForm->FixedSeed = o.Seed;
+    FForm->UseStartSeed = true;
+    FForm->StartSeed = o.Seed;
     FForm->SoundLog = &FSounds;
     if (!o.ScoreServer.empty()) ParseScoreServer(o.ScoreServer, FForm->ScoreServer);
   }
