@@ -25,6 +25,15 @@ void AddStop(cairo_pattern_t* p, double offset, const TRgb& c, double alpha) {
   cairo_pattern_add_color_stop_rgba(p, offset, c.R, c.G, c.B, alpha);
 }
 
+void FillOutlined(cairo_t* cr, cairo_pattern_t* fill, const TRgb& line, double width) {
+  cairo_set_source(cr, fill);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(fill);
+  SetRgb(cr, line);
+  cairo_set_line_width(cr, width);
+  cairo_stroke(cr);
+}
+
 TArt::TArt(int width, int height) : FWidth(width), FHeight(height) {
   FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   FCr = cairo_create(FSurface);

@@ -22,6 +22,8 @@ TRgb ParseRgb(const std::string& text);
 
 void SetRgb(cairo_t* cr, const TRgb& c, double alpha = 1.0);
 void AddStop(cairo_pattern_t* p, double offset, const TRgb& c, double alpha = 1.0);
+// Fills the current path with a pattern (and frees it), then strokes the path with a line colour.
+void FillOutlined(cairo_t* cr, cairo_pattern_t* fill, const TRgb& line, double width);
 
 // Pictures leave the generator as opaque 0x00RRGGBB pixels in which the colour key marks the holes.
 struct TPixels {

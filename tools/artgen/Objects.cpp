@@ -30,12 +30,7 @@ void Orb(cairo_t* cr, double cx, double cy, double r, const TRgb& c, const TRgb&
   AddStop(g, 0, c.Lighter(0.55));
   AddStop(g, 0.6, c);
   AddStop(g, 1, dark);
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
-  SetRgb(cr, line);
-  cairo_set_line_width(cr, 2.6);
-  cairo_stroke(cr);
+  FillOutlined(cr, g, line, 2.6);
   double a = -2.3 + 0.25 * std::sin(frame * M_PI / 2);
   cairo_new_path(cr);
   cairo_arc(cr, cx, cy, r * 0.78, a - 0.45, a + 0.45);
@@ -135,12 +130,7 @@ void DrawObject(cairo_t* cr, const TArtSection& s, int kind, int frame) {
     AddStop(g, 0, s.Rgb("coin").Lighter(0.5));
     AddStop(g, 0.5, s.Rgb("coin"));
     AddStop(g, 1, s.Rgb("coin_dark"));
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    SetRgb(cr, line);
-    cairo_set_line_width(cr, 2.6);
-    cairo_stroke(cr);
+    FillOutlined(cr, g, line, 2.6);
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, sx, 1);
@@ -188,12 +178,7 @@ void DrawObject(cairo_t* cr, const TArtSection& s, int kind, int frame) {
     AddStop(g, 0, bell.Lighter(0.6));
     AddStop(g, 0.6, bell);
     AddStop(g, 1, dark);
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    SetRgb(cr, s.Rgb("outline"));
-    cairo_set_line_width(cr, 2.6);
-    cairo_stroke(cr);
+    FillOutlined(cr, g, s.Rgb("outline"), 2.6);
     Bolt(cr, cx, by - r * 0.4, r * 0.5, s.Rgb("bolt"), s.Rgb("outline"));
   } else {
     // A spiked sea mine with its penalty written on it.
@@ -218,12 +203,7 @@ void DrawObject(cairo_t* cr, const TArtSection& s, int kind, int frame) {
     AddStop(g, 0, mine.Lighter(0.45));
     AddStop(g, 0.55, mine);
     AddStop(g, 1, dark);
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    SetRgb(cr, s.Rgb("outline"));
-    cairo_set_line_width(cr, 2.4);
-    cairo_stroke(cr);
+    FillOutlined(cr, g, s.Rgb("outline"), 2.4);
     Label(cr, s.Get("label"), cx, cy + 1, r * 0.95, s.Rgb("label_colour"), {0.05, 0.02, 0.02});
   }
 }
@@ -292,12 +272,7 @@ void Bones(cairo_t* cr, const TArtSection& st, double x, double y, double w, dou
   cairo_pattern_t* g = cairo_pattern_create_linear(0, cy - sh, 0, cy + sh);
   AddStop(g, 0, bone);
   AddStop(g, 1, shade);
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
-  SetRgb(cr, line);
-  cairo_set_line_width(cr, std::max(1.2, lw * 0.6));
-  cairo_stroke(cr);
+  FillOutlined(cr, g, line, std::max(1.2, lw * 0.6));
   cairo_new_path(cr);
   cairo_arc(cr, skullX + sw * 0.45, cy - sh * 0.4, sh * 0.28, 0, 2 * M_PI);
   Outlined(cr, st.Rgb("socket"), line, std::max(1.0, lw * 0.4));
@@ -327,12 +302,7 @@ void Badge(cairo_t* cr, double w, double h, const TRgb& c, const TRgb& dark, con
   AddStop(g, 0, c.Lighter(0.5));
   AddStop(g, 0.7, c);
   AddStop(g, 1, dark);
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
-  SetRgb(cr, line);
-  cairo_set_line_width(cr, 2.4);
-  cairo_stroke(cr);
+  FillOutlined(cr, g, line, 2.4);
 }
 
 }  // namespace

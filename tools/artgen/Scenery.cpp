@@ -309,12 +309,7 @@ void Weed(cairo_t* cr, const TArtSection& s, int frame, int frames) {
     AddStop(g, 0, dark);
     AddStop(g, 0.6, c);
     AddStop(g, 1, c.Lighter(0.25));
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    SetRgb(cr, line);
-    cairo_set_line_width(cr, 2.0);
-    cairo_stroke(cr);
+    FillOutlined(cr, g, line, 2.0);
     if (style != "leafy") {
       cairo_new_path(cr);
       cairo_move_to(cr, mid[0].first, mid[0].second);
@@ -359,12 +354,7 @@ void Weed(cairo_t* cr, const TArtSection& s, int frame, int frames) {
         cairo_pattern_t* fg = cairo_pattern_create_radial(px - r * 0.4, py - r * 0.4, 0.5, px, py, r);
         AddStop(fg, 0, c.Lighter(0.6));
         AddStop(fg, 1, c);
-        cairo_set_source(cr, fg);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(fg);
-        SetRgb(cr, line);
-        cairo_set_line_width(cr, 1.6);
-        cairo_stroke(cr);
+        FillOutlined(cr, fg, line, 1.6);
       }
     }
   }

@@ -41,12 +41,7 @@ void Button(cairo_t* cr, const TArtSection& look, const TButton& b, double x, do
     cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + b.H);
     AddStop(g, 0, look.Rgb("lit_top"));
     AddStop(g, 1, look.Rgb("lit_bottom"));
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    SetRgb(cr, look.Rgb("outline"));
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    FillOutlined(cr, g, look.Rgb("outline"), 3);
     RoundedRect(cr, x + 4, y + 4, b.W - 8, b.H - 8, r - 4);
     SetRgb(cr, look.Rgb("lit_border"), 0.8);
     cairo_set_line_width(cr, 1.6);
@@ -159,12 +154,7 @@ void Card(cairo_t* cr, const TArtSection& s, double w, double h, double r) {
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
   AddStop(g, 0, s.Rgb("fill_top"));
   AddStop(g, 1, s.Rgb("fill_bottom"));
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
-  SetRgb(cr, s.Rgb("outline"));
-  cairo_set_line_width(cr, 3.5);
-  cairo_stroke(cr);
+  FillOutlined(cr, g, s.Rgb("outline"), 3.5);
   RoundedRect(cr, 6, 6, w - 12, h - 12, r - 4);
   SetRgb(cr, s.Rgb("border"), 0.85);
   cairo_set_line_width(cr, 2);
@@ -256,12 +246,7 @@ void KeyCap(cairo_t* cr, double x, double y, double w, const std::string& label)
   cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + 30);
   AddStop(g, 0, {1, 1, 1});
   AddStop(g, 1, {0.78, 0.84, 0.88});
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
-  SetRgb(cr, {0.12, 0.2, 0.28});
-  cairo_set_line_width(cr, 1.8);
-  cairo_stroke(cr);
+  FillOutlined(cr, g, {0.12, 0.2, 0.28}, 1.8);
   bool glyph = label.size() > 1 && static_cast<unsigned char>(label[0]) >= 0x80;  // an arrow sign
   TTextStyle st{TFontId::SansBold, glyph ? 22.0 : 15.0, {0.1, 0.16, 0.22}};
   DrawTextCentred(cr, st, x + w / 2, y + (glyph ? 1 : 6), label);
