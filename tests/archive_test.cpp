@@ -127,7 +127,7 @@ TEST(Archive, EveryValueKindSurvivesAWriteAndReadBackByteForByte) {
 }
 
 TEST(Archive, ReadsPrefixedRootsIndexedItemsOfEveryWidthAndChildObjects) {
-  Bytes body = {0xF2, 2, 7};  // prefix with a child position stored as an 8-bit integer
+  Bytes body = {0xF2};  // a prefix byte: its flags are ignored and the class name follows at once
   PutStr(body, "TDXWaveList");
   PutStr(body, "W");
   PutStr(body, "List");
@@ -256,6 +256,10 @@ TEST(Dib, ArchiveHeadersAreLimitedToTheClassicForms) {
   TPicture p;
   EXPECT_EQ(ErrorOf<EInvalidGraphic>([&] { DecodeDib(file.data() + 14, file.size() - 14, p); }),
             "DIB is invalid");
+  // Behind a good file header the bitmap itself is at fault; only a bad header is the file's.
+  EXPECT_EQ(ErrorOf<EInvalidGraphic>([&] { DecodeBmpFile(file.data(), file.size(), p); }),
+            "DIB is invalid");
+  file[0] = 'X';
   EXPECT_EQ(ErrorOf<EInvalidGraphic>([&] { DecodeBmpFile(file.data(), file.size(), p); }),
             "Bitmap image is not valid");
 }

@@ -79,6 +79,9 @@ TEST(PictureFind, CaseInsensitiveAndTheMostRecentlyNamedWins) {
   EXPECT_EQ(e.Find("BAX").Index(), 1);
   e.Clear();
   EXPECT_THROW(e.Find("abx"), EPictureCollectionError);
+  // Western accented capitals fold like Latin ones (names are single-byte Windows-1252 text).
+  AddItem(e, "\xC9toile", 1, 1);  // "Etoile" with an acute E
+  EXPECT_EQ(e.IndexOf("\xE9TOILE"), 0);
 }
 
 // --- archives ------------------------------------------------------------------------------------

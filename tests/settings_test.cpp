@@ -207,6 +207,16 @@ TEST_F(SettingsFile, ShortFileIsReplacedAndLongFileIsReadFromItsStart) {
   EXPECT_EQ(ReadFile().size(), 184u) << "the next save shrinks it";
 }
 
+// A pipe under the settings name would block a plain read for ever; it is treated as no file.
+TEST_F(SettingsFile, PipeInsteadOfAFileGivesDefaultsWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(Path.c_str(), 0644), 0);
+  TSettings s;
+  LoadSettings(Path, s);
+  ExpectDefaultTable(s);
+  EXPECT_TRUE(fs::is_regular_file(Path));
+  EXPECT_EQ(ReadFile().size(), 184u);
+}
+
 // The game replaces a file it cannot open for writing. Root may write anything, so the load runs
 // in a child process that has given up root.
 TEST_F(SettingsFile, ReadOnlyFileIsReplacedByDefaults) {

@@ -89,6 +89,17 @@ TEST(Wave, OddChunksWithAndWithoutTheirPadByte) {
     EXPECT_EQ(w.Format, KFmt) << c.What;
     EXPECT_EQ(*w.Data, samples) << c.What;
   }
+  {
+    // Without pad bytes, a chunk whose size has a printable low byte must not pass for a pad.
+    const Bytes longer(52, 7);
+    Bytes b = Riff();
+    Chunk(b, "fmt ", KFmt, false);
+    Chunk(b, "LIST", {'a', 'b', 'c'}, false);
+    Chunk(b, "data", longer, false);
+    TWave w;
+    w.LoadFromBytes(b);
+    EXPECT_EQ(*w.Data, longer);
+  }
   // Saving pads the odd data chunk, so the file is a valid RIFF again.
   TWave w;
   w.LoadFromBytes(cases[1].File);

@@ -199,3 +199,16 @@ TEST_F(WaveFixture, FinalizeFreesEveryBuffer) {
   Item->Play();
   EXPECT_TRUE(Device.Log.empty());
 }
+
+TEST_F(WaveFixture, RestoreLoadsTheRecordingAgain) {
+  Bind();
+  Item->Play();
+  auto replaced = std::make_shared<std::vector<uint8_t>>(500, 0x40);
+  Item->Wave.Data = replaced;
+  Waves.Restore();
+  EXPECT_TRUE(Item->ExtraBuffers().empty());  // instances of the old recording are gone
+  Item->Play();
+  ASSERT_EQ(Item->ExtraBuffers().size(), 1u);
+  EXPECT_EQ(static_cast<TRecordingSoundBuffer*>(Item->ExtraBuffers()[0].get())->Data(), replaced);
+  EXPECT_EQ(static_cast<TRecordingSoundBuffer*>(Item->BaseBuffer())->Data(), replaced);
+}

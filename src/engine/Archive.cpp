@@ -160,11 +160,7 @@ void ReadObject(TReader& r, TArchiveObject* out, int depth) {
   if ((b & 0xF0) == 0xF0) {
     r.U8();
     o.HasPrefix = true;
-    o.PrefixFlags = b & 0x0F;
-    if (b & 0x02) {  // the object's position among its siblings follows
-      uint8_t t = r.U8();
-      ReadInt(r, static_cast<TValueType>(t));
-    }
+    o.PrefixFlags = b & 0x0F;  // kept for the writer; nothing follows the prefix byte
   }
   o.ClassName = r.ShortString();
   o.ObjectName = r.ShortString();
@@ -340,7 +336,7 @@ TArchiveObject ReadArchive(const uint8_t* data, size_t size) {
 std::vector<uint8_t> WriteArchive(const TArchiveObject& object) {
   TWriter body;
   body.Raw("TPF0", 4);
-  if (object.HasPrefix) body.U8(0xF0 | (object.PrefixFlags & 0x0D));  // no child position stored
+  if (object.HasPrefix) body.U8(0xF0 | (object.PrefixFlags & 0x0F));
   body.ShortString(object.ClassName);
   body.ShortString(object.ObjectName);
   body.Properties(object.Properties);

@@ -271,7 +271,6 @@ void DecodeBmpFile(const uint8_t* data, size_t size, TPicture& out, const char* 
                    bool extendedHeaders) {
   if (size < 14 || data[0] != 'B' || data[1] != 'M') throw EInvalidGraphic(errorText);
   TDibOptions o;
-  o.ErrorText = errorText;
   o.ExtendedHeaders = extendedHeaders;
   uint32_t off = Le32(data + 10);
   o.BitsOffset = off > 14 ? off - 14 : 0;

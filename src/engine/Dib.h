@@ -27,7 +27,8 @@ struct TDibOptions {
 // BitCount and Palette of out. An empty block gives an empty picture. Raises EInvalidGraphic.
 void DecodeDib(const uint8_t* data, size_t size, TPicture& out, const TDibOptions& options = {});
 
-// Decodes a .bmp file (14-byte "BM" file header + DIB). Raises EInvalidGraphic with errorText.
+// Decodes a .bmp file (14-byte "BM" file header + DIB). A bad file header raises EInvalidGraphic
+// with errorText, a bad bitmap after it "DIB is invalid".
 void DecodeBmpFile(const uint8_t* data, size_t size, TPicture& out,
                    const char* errorText = "Bitmap image is not valid",
                    bool extendedHeaders = false);

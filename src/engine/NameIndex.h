@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -12,9 +11,21 @@
 template <class TItem>
 class TNameIndex {
  public:
+  // Names are single-byte Western (Windows-1252) text: the accented capitals fold too.
+  static unsigned char LowerByte(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
+    switch (c) {
+      case 0x8A: return 0x9A;  // S caron
+      case 0x8C: return 0x9C;  // OE
+      case 0x8E: return 0x9E;  // Z caron
+      case 0x9F: return 0xFF;  // Y diaeresis
+      default: return c;
+    }
+  }
   static std::string Lower(const std::string& s) {
     std::string r = s;
-    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : r) c = static_cast<char>(LowerByte(static_cast<unsigned char>(c)));
     return r;
   }
   static int Bucket(const std::string& name) {

@@ -47,7 +47,8 @@ class TPictureCollectionItem {
   // PatternWidth when above 0, else the picture's width; Height likewise.
   int32_t Width() const;
   int32_t Height() const;
-  // Patterns built by Restore, or computed from the stored values before that.
+  // Patterns built by Restore; before that, the number Restore would build from the stored sizes
+  // (whole cells per row and column, the last gap allowed to be missing).
   int32_t PatternCount() const;
   const std::vector<TPattern>& Patterns() const { return FPatterns; }
   const std::vector<std::unique_ptr<TDirectDrawSurface>>& Surfaces() const { return FSurfaces; }

@@ -54,11 +54,9 @@ void TWave::LoadFromBytes(const std::vector<uint8_t>& riff) {
     else if (std::memcmp(id, "data", 4) == 0)
       Data->assign(riff.begin() + body, riff.begin() + body + size);
     pos = body + size;
-    // Odd chunks are followed by a pad byte; some writers leave it out, so a chunk header that
-    // only makes sense without the pad wins.
-    if (size & 1) {
-      if (ChunkIdAt(riff, pos + 1) || !ChunkIdAt(riff, pos)) ++pos;
-    }
+    // Odd chunks are followed by a pad byte, which some writers leave out: a chunk header found
+    // right after the body means there is none; anything else there is the pad.
+    if ((size & 1) && !ChunkIdAt(riff, pos)) ++pos;
   }
 }
 

@@ -28,7 +28,10 @@ void TWaveCollectionItem::Restore() {
   if (Wave.Data->empty()) return;
   if (!Initialized() && FOwner && FOwner->FDevice) Initialize(FOwner->FDevice);
   if (!Initialized()) return;
-  if (!FBase) FBase = FDevice->CreateBuffer(Wave.Format, Wave.Data);
+  // The recording is loaded afresh every time, so a replaced Wave is what plays from now on; the
+  // extra buffers shared the old one and are made again from the new base when needed.
+  FExtra.clear();
+  FBase = FDevice->CreateBuffer(Wave.Format, Wave.Data);
   if (!FBase) return;  // a format the device cannot play stays silent
   FBase->SetFrequency(Frequency);
   FBase->SetPan(Pan);

@@ -76,8 +76,12 @@ class TFdGuard {
 // Reads the first record of an existing file opened for reading and writing, the way the game
 // always has; false when it cannot (missing, short, unreadable, read-only, not a file).
 bool ReadRecord(const std::string& path, TSettingsRecord& out) {
-  TFdGuard fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
+  // Non-blocking so that a pipe or a device under that name cannot stall the start; only a
+  // regular file is read.
+  TFdGuard fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0) return false;
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   size_t got = 0;
   while (got < out.size()) {
     ssize_t n = ::read(fd.Get(), out.data() + got, out.size() - got);
