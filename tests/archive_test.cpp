@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/Dib.h"
+#include "TestData.h"
 #include "engine/Errors.h"
 #include "engine/ImageFile.h"
 #include "engine/Jpeg.h"
@@ -18,7 +19,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Data(const std::string& name) { return std::string(GW_TEST_DATA_DIR) + "/" + name; }
 
 void Put16(Bytes& b, uint16_t v) {
   b.push_back(v & 255);
@@ -45,16 +45,6 @@ Bytes WithHeader(const Bytes& body, const std::string& resName = "TEST") {
   Append(b, "TPF0");
   b.insert(b.end(), body.begin(), body.end());
   return b;
-}
-
-template <class E, class F>
-std::string ErrorOf(F f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "(no error)";
 }
 
 // Decodes a file with ImageMagick into 0x00RRGGBB pixels; empty when convert is not there.

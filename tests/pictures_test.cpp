@@ -7,6 +7,7 @@
 
 #include "engine/Archive.h"
 #include "engine/Dib.h"
+#include "TestData.h"
 #include "engine/Errors.h"
 #include "engine/ImageFile.h"
 #include "engine/PictureData.h"
@@ -15,7 +16,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Data(const std::string& name) { return std::string(GW_TEST_DATA_DIR) + "/" + name; }
 
 // A picture whose every pixel tells its own position: 0x00XXXYYY style (x in the high bits).
 std::vector<uint32_t> Numbered(int w, int h) {
@@ -37,16 +37,6 @@ Bytes Save(const TPictureCollection& c) {
   Bytes b;
   c.SaveToStream(b);
   return b;
-}
-
-template <class E, class F>
-std::string ErrorOf(F f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "(no error)";
 }
 
 // --- lookup --------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Archive.h"
+#include "TestData.h"
 #include "engine/Errors.h"
 #include "engine/Waves.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Data(const std::string& name) { return std::string(GW_TEST_DATA_DIR) + "/" + name; }
 
 void Put32(Bytes& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 255);
@@ -26,16 +26,6 @@ Bytes Riff() { return {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}; }
 
 const Bytes KFmt = {1,    0,    1, 0, 0x11, 0x2B, 0, 0,
                     0x11, 0x2B, 0, 0, 1,    0,    8, 0};  // 8-bit mono 11025 Hz
-
-template <class E, class F>
-std::string ErrorOf(F f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
 
 TEST(Wave, RealFilesLoadAndSaveBackUnchanged) {
   for (const char* name : {"percussion-10.wav", "cembalo-3.wav"}) {
