@@ -32,13 +32,9 @@ struct TPlayScene {
   std::unique_ptr<TForm1> Form;
 
   bool Setup() {
-    const fs::path build = GW_BUILD_DIR;
-    if (!fs::exists(build / "Data" / "GData.dxg")) return false;
-    char tmpl[] = "/tmp/gw-bench-XXXXXX";
-    Dir = mkdtemp(tmpl);
-    for (const char* d : {"Data", "Sound", "Fonts"})
-      fs::create_directory_symlink(build / d, fs::path(Dir) / d);
-    Platform = std::make_unique<THeadlessPlatform>(Dir + "/");
+    Dir = MakeScratchProgramDir(GW_BUILD_DIR);
+    if (Dir.empty()) return false;
+    Platform = std::make_unique<THeadlessPlatform>(Dir);
     App = std::make_unique<TApplication>(Platform->Clock, Platform.get());
     Form = std::make_unique<TForm1>(Platform->Platform(), *App);
     Form->UseStartSeed = true;

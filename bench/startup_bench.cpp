@@ -16,20 +16,16 @@ namespace {
 namespace fs = std::filesystem;
 
 void BM_StartupToFirstMenuFrame(benchmark::State& state) {
-  const fs::path build = GW_BUILD_DIR;
-  if (!fs::exists(build / "Data" / "MData.dxg")) {
+  const std::string dir = MakeScratchProgramDir(GW_BUILD_DIR);
+  if (dir.empty()) {
     state.SkipWithError("the generated assets are not built");
     return;
   }
-  char tmpl[] = "/tmp/gw-start-XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
-  for (const char* d : {"Data", "Sound", "Fonts"})
-    fs::create_directory_symlink(build / d, fs::path(dir) / d);
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(fs::path(dir) / "Config.cfg");  // a first start: defaults are made and written
     state.ResumeTiming();
-    THeadlessPlatform platform(dir + "/");
+    THeadlessPlatform platform(dir);
     TApplication app(platform.Clock, &platform);
     TForm1 form(platform.Platform(), app);
     form.FormCreate();

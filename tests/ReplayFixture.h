@@ -13,19 +13,15 @@
 
 #include "engine/Pictures.h"
 #include "engine/Types.h"
+#include "engine/headless/HeadlessPlatform.h"
 #include "engine/headless/ScriptRunner.h"
 
 class ReplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    namespace fs = std::filesystem;
-    const fs::path build = GW_BUILD_DIR;
-    if (!fs::exists(build / "Data" / "MData.dxg") || !fs::exists(build / "Sound" / "GSnd.dxg"))
-      GTEST_SKIP() << "the generated assets are not built";
-    char tmpl[] = "/tmp/gw-replay-XXXXXX";
-    Dir = mkdtemp(tmpl);
-    for (const char* d : {"Data", "Sound", "Fonts"})
-      if (fs::exists(build / d)) fs::create_directory_symlink(build / d, fs::path(Dir) / d);
+    Dir = MakeScratchProgramDir(GW_BUILD_DIR);
+    if (Dir.empty()) GTEST_SKIP() << "the generated assets are not built";
+    Dir.pop_back();  // scripts and checks join paths with "/"
   }
   void TearDown() override {
     if (!Dir.empty()) std::filesystem::remove_all(Dir);

@@ -8,14 +8,6 @@
 #include "sprites/TMenuB.h"
 #include "sprites/TPlayer.h"
 
-namespace {
-
-bool IsQuestion(const std::string& s) {
-  return s == "Exit?" || s == "ExitGame?" || s == "Send" || s == "Clear?";
-}
-
-}  // namespace
-
 void TForm1::ClearHoverFlagsExceptButtons() {
   Run.HoverTextField = Run.HoverYes = Run.HoverNo = Run.HoverWindow = Run.HoverFullScreen =
       Run.HoverMusicOn = Run.HoverSoundOn = Run.HoverMusicOff = Run.HoverSoundOff =
@@ -35,7 +27,7 @@ void TForm1::FormKeyUp(uint16_t& key, TShiftState shift) {
   if (key == vk::Left || key == vk::Right) KeyLeftRight(key);
   if (key == vk::Up || key == vk::Down) KeyUpDown(key);
   Run.KeyCodeSum += key;
-  if (IsQuestion(Run.CurrentScreen)) {
+  if (IsQuestionScreen(Run.CurrentScreen)) {
     if (key == vk::Letter('Y')) key = vk::Return;
     else if (key == vk::Letter('N')) key = vk::Escape;
   }
@@ -105,7 +97,7 @@ void TForm1::KeyLeftRight(uint16_t key) {
       Run.MenuButtons[2]->Highlighted = true;
       Run.MenuButtons[1]->Highlighted = false;
     }
-  } else if (IsQuestion(s)) {
+  } else if (IsQuestionScreen(s)) {
     if (left && Run.MenuCursor == 2) {
       PlaySound("Beep");
       Run.MenuCursor = 1;

@@ -20,12 +20,6 @@ struct TButtonArea {
 // Hit areas of the three buttons of the high-score and help screens: 20 pixels around each picture.
 constexpr TButtonArea kHiScoresAreas[3] = {{1, 441, 41, 481}, {288, 439, 328, 479}, {4, 500, 44, 540}};
 constexpr TButtonArea kHelpAreas[3] = {{7, 442, 47, 482}, {384, 442, 424, 482}, {4, 516, 44, 556}};
-constexpr int kMenuX[6] = {189, 189, 189, 189, 189, 189};
-constexpr int kMenuY[6] = {186, 242, 300, 356, 414, 471};
-
-bool IsQuestion(const std::string& s) {
-  return s == "Exit?" || s == "ExitGame?" || s == "Send" || s == "Clear?";
-}
 
 }  // namespace
 
@@ -40,9 +34,10 @@ void TForm1::DXDraw1MouseMove(int x, int y) {
 
   if (s == "Menu") {
     for (int i = 1; i <= 6; ++i) {
-      TPictureCollectionItem* pic = Run.MenuButtons[i]->Image;
-      if (Inside(x, y, kMenuX[i - 1], kMenuY[i - 1], kMenuX[i - 1] + pic->Width(),
-                 kMenuY[i - 1] + pic->Height())) {
+      // The main menu's areas are exactly the button pictures where the menu placed them.
+      const TMenuB& b = *Run.MenuButtons[i];
+      const int bx = static_cast<int>(b.X), by = static_cast<int>(b.Y);
+      if (Inside(x, y, bx, by, bx + b.Image->Width(), by + b.Image->Height())) {
         Run.MenuCursor = static_cast<uint8_t>(i);
         Run.HoverButton[i] = true;
       }
@@ -77,7 +72,7 @@ void TForm1::DXDraw1MouseMove(int x, int y) {
       }
     }
     HighlightOnly(Run.MenuCursor, 3);
-  } else if (IsQuestion(s)) {
+  } else if (IsQuestionScreen(s)) {
     bool yes = Inside(x, y, 330, 305, 380, 343);
     bool no = Inside(x, y, 410, 305, 460, 343);
     if (yes) Run.MenuCursor = 1;

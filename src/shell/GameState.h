@@ -18,6 +18,11 @@ class TSklt2;
 class TBonus;
 class TSkelet;
 
+// The four question boxes answered with YES and NO.
+inline bool IsQuestionScreen(const std::string& s) {
+  return s == "Exit?" || s == "ExitGame?" || s == "Send" || s == "Clear?";
+}
+
 // Every score the game keeps is held XOR this mask, in memory and in Config.cfg.
 constexpr uint32_t kScoreMask = ScoreMask;
 

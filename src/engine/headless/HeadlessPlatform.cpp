@@ -3,11 +3,26 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/headless/RecordingSound.h"
 #include "engine/sdl/text/SdlTextRenderer.h"
+
+std::string MakeScratchProgramDir(const std::string& assetsDir) {
+  namespace fs = std::filesystem;
+  const fs::path from = assetsDir;
+  if (!fs::exists(from / "Data" / "MData.dxg") || !fs::exists(from / "Data" / "GData.dxg") ||
+      !fs::exists(from / "Sound" / "GSnd.dxg"))
+    return {};
+  char tmpl[] = "/tmp/gw-run-XXXXXX";
+  if (!::mkdtemp(tmpl)) return {};
+  for (const char* d : {"Data", "Sound", "Fonts"})
+    if (fs::exists(from / d)) fs::create_directory_symlink(from / d, fs::path(tmpl) / d);
+  return std::string(tmpl) + "/";
+}
 
 THeadlessPlatform::THeadlessPlatform(const std::string& programDir, uint32_t startMs)
     : Clock(startMs) {

@@ -12,6 +12,11 @@
 #include "engine/Platform.h"
 #include "engine/headless/VirtualClock.h"
 
+// A fresh program folder in /tmp whose Data, Sound and Fonts link to those of assetsDir, so a run
+// starts without Config.cfg and writes nothing beside the build. Returns it with a trailing
+// separator, or an empty text when assetsDir holds no generated archives. The caller removes it.
+std::string MakeScratchProgramDir(const std::string& assetsDir);
+
 class THeadlessPlatform : public IDisplay, public IShell, public IInputDevices, public IMusicPlayer {
  public:
   // programDir ends with a separator; the clock starts at startMs.
