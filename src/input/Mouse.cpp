@@ -133,7 +133,6 @@ void TForm1::MusicOnClicked() {
       Settings.MusicOn = false;
       return;
     }
-    Run.MusicFile = "Sound\\1.xm";
   }
   Platform.Music->SongPlay(Run.MusicModule);
 }

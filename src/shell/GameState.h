@@ -54,7 +54,6 @@ struct TRunState {
   bool CloseConfirmed = false;
   uint8_t FrameCounter = 0;
   uintptr_t MusicModule = 0;
-  std::string MusicFile;              // module last loaded (for the headless dump)
 };
 
 // State of the game in play; reset by StartGame and StartNextLevel.

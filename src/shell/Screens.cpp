@@ -134,11 +134,9 @@ void TForm1::ApplyDisplayMode() {
 void TForm1::PlayMusic(const std::string& fileName) {
   Run.MusicModule = Platform.Music->SongLoadFromFile(ModulePath(Run.ProgramDir, fileName));
   if (Run.MusicModule == 0) {
-    Run.MusicFile.clear();
     Platform.Shell->MessageBox("Can't load music.", "Gulpwater", TMsgIcon::None);
     Settings.MusicOn = false;
   } else {
-    Run.MusicFile = fileName;
     Platform.Music->SongPlay(Run.MusicModule);
   }
 }

@@ -32,7 +32,6 @@ TForm1::TForm1(TPlatform& platform, TApplication& app)
                        }});
   DXTimer1.SetInterval(20);
   DXTimer1.OnTimer = [this](TDXTimer&, int32_t lag) { DXTimer1Timer(lag); };
-  app.SetFrameTimer(&DXTimer1);
   DXSpriteEngine1.SetDXDraw(&DXDraw1);
   // The display starts in a window; FormCreate switches to full screen when the settings ask.
   DXDraw1.FullScreenOption = false;
