@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Waves.h"
+
 namespace {
 
 constexpr double KPi = 3.14159265358979323846;
@@ -316,16 +318,17 @@ std::vector<int16_t> Render(const TEffect& fx) {
   return pcm;
 }
 
+// 16-bit mono PCM in the same RIFF layout the game's wave archives store.
 void WriteWav(const std::string& path, const std::vector<int16_t>& pcm, int rate) {
-  std::vector<uint8_t> b;
-  auto tag = [&](const char* s) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(s[i])); };
-  auto u16 = [&](uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
+  TWave w;
+  auto u16 = [&](uint32_t v) { w.Format.push_back(uint8_t(v)); w.Format.push_back(uint8_t(v >> 8)); };
   auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
-  uint32_t dataBytes = static_cast<uint32_t>(pcm.size() * 2);
-  tag("RIFF"); u32(36 + dataBytes); tag("WAVE");
-  tag("fmt "); u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-  tag("data"); u32(dataBytes);
-  for (int16_t s : pcm) u16(static_cast<uint16_t>(s));
+  u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+  for (int16_t v : pcm) {
+    w.Data->push_back(static_cast<uint8_t>(v));
+    w.Data->push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+  }
+  std::vector<uint8_t> b = w.SaveToBytes();
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   if (!f) throw std::runtime_error(path + ": cannot write");
