@@ -4,13 +4,15 @@
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <jpeglib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
+
+#include "engine/ImageFile.h"
+#include "engine/Jpeg.h"
 
 TRgb ParseRgb(const std::string& text) {
   unsigned v = 0;
@@ -117,51 +119,13 @@ TPixels MirrorCells(const TPixels& src, int cellW) {
   return out;
 }
 
+// The engine's own encoders, so the pictures are written as the game's tools read them.
 void WritePng(const TPixels& px, const std::string& path) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, px.Width, px.Height);
-  cairo_surface_flush(s);
-  uint8_t* data = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < px.Height; ++y) {
-    auto row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
-    for (int x = 0; x < px.Width; ++x) row[x] = 0xFF000000u | px.At(x, y);
-  }
-  cairo_surface_mark_dirty(s);
-  cairo_status_t st = cairo_surface_write_to_png(s, path.c_str());
-  cairo_surface_destroy(s);
-  if (st != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot write " + path);
+  ::WritePng(path, px.Width, px.Height, px.Data.data());
 }
 
 void WriteJpeg(const TPixels& px, const std::string& path, int quality) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, f);
-  c.image_width = px.Width;
-  c.image_height = px.Height;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, quality, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(size_t(px.Width) * 3);
-  while (c.next_scanline < c.image_height) {
-    int y = c.next_scanline;
-    for (int x = 0; x < px.Width; ++x) {
-      uint32_t p = px.At(x, y);
-      row[x * 3] = p >> 16;
-      row[x * 3 + 1] = (p >> 8) & 0xFF;
-      row[x * 3 + 2] = p & 0xFF;
-    }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::fclose(f);
+  WriteFileBytes(path, EncodeJpeg(px.Width, px.Height, px.Data.data(), quality));
 }
 
 // --- fonts ----------------------------------------------------------------------------------------
