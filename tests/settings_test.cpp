@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 #include "engine/Errors.h"
 
@@ -217,38 +218,54 @@ TEST_F(SettingsFile, PipeInsteadOfAFileGivesDefaultsWithoutWaiting) {
   EXPECT_EQ(ReadFile().size(), 184u);
 }
 
-// The game replaces a file it cannot open for writing. Root may write anything, so the load runs
-// in a child process that has given up root.
-TEST_F(SettingsFile, ReadOnlyFileIsReplacedByDefaults) {
-  WriteFile(HandMadeRecord());
-  ASSERT_EQ(::chmod(Path.c_str(), 0444), 0);
-  ASSERT_EQ(::chmod(Dir.c_str(), 0777), 0);
-
-  auto check = [&]() -> int {
+// A file the player protected is read, and no save ever replaces or rewrites it: not with the
+// defaults (when it is too short to read) and not with new settings. Root ignores permissions, so
+// the game itself honours a file without any write permission.
+TEST_F(SettingsFile, ProtectedFileIsReadAndNeverReplaced) {
+  for (const size_t size : {size_t{184}, size_t{183}}) {
+    auto fixture = HandMadeRecord();
+    fixture.resize(size);
+    WriteFile(fixture);
+    ASSERT_EQ(::chmod(Path.c_str(), 0444), 0);
     TSettings s;
-    try {
+    if (size == 184) {
       LoadSettings(Path, s);
-    } catch (const std::exception&) {
-      return 2;
+      EXPECT_EQ(s.HiScores[0].Name.Text(), "Qa");
+    } else {
+      EXPECT_THROW(LoadSettings(Path, s), EInOutError) << "the defaults cannot be written";
+      ExpectDefaultTable(s);
+      EXPECT_EQ(s.RunCount, 1);
     }
-    if (s.HiScores[0].Name.Text() != "Anonymous" || s.RunCount != 1) return 3;
-    return ReadFile().size() == 184 && DeserializeSettings(ToRecord(ReadFile())).RunCount == 0 ? 0
-                                                                                               : 4;
-  };
-  if (::geteuid() != 0) {
-    EXPECT_EQ(check(), 0);
-    return;
+    s.HiScores[0].Name = "Changed";
+    EXPECT_THROW(SaveSettings(Path, s), EInOutError);
+    EXPECT_EQ(ReadFile(), fixture) << size;
+    EXPECT_EQ(fs::status(Path).permissions() & fs::perms::all, fs::perms(0444)) << size;
+    EXPECT_EQ(s.HiScores[0].Name.Text(), "Changed");
+    EXPECT_FALSE(fs::exists(Path + ".tmp"));
+    ASSERT_EQ(::chmod(Path.c_str(), 0644), 0);
   }
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
-    ::_exit(check());
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(SettingsFile, StartCountStaysAtItsLargestValue) {
+  auto fixture = HandMadeRecord();
+  for (int k = 0; k < 8; ++k) fixture[176 + k] = k == 7 ? 0x7F : 0xFF;
+  WriteFile(fixture);
+  TSettings s;
+  LoadSettings(Path, s);
+  EXPECT_EQ(s.RunCount, std::numeric_limits<int64_t>::max());
+}
+
+// A settings file reached through a symbolic link is saved where the link points.
+TEST_F(SettingsFile, SaveThroughALinkLandsOnItsTarget) {
+  const std::string target = (Dir / "real.cfg").string();
+  WriteFile(HandMadeRecord());
+  fs::rename(Path, target);
+  fs::create_symlink("real.cfg", Path);
+  TSettings s;
+  LoadSettings(Path, s);
+  SaveSettings(Path, s);
+  EXPECT_TRUE(fs::is_symlink(Path));
+  EXPECT_EQ(DeserializeSettings(ToRecord(ReadFile())).RunCount, 0x0102030405060709);
 }
 
 TEST(SettingsTable, SortOrdersByRealScoreAndKeepsEveryEntry) {

@@ -1,5 +1,5 @@
-// The form on the headless platform: a failed display switch, and close requests that must not
-// leave a second question or a stale panel behind.
+// The form on the headless platform: a failed display switch, settings that cannot be saved, and
+// close requests that must not leave a second question or a stale panel behind.
 #include <algorithm>
 
 #include "ReplayFixture.h"
@@ -41,6 +41,71 @@ TEST_F(ReplayTest, RefusedFullScreenKeepsTheWindowAndTheFrames) {
     app.RunDue();
   }
   EXPECT_EQ(static_cast<uint8_t>(form.Run.FrameCounter - before), 5);
+}
+
+// A folder or settings file the game may not write, or a display that refuses full screen, never
+// stops the game from starting or from ending; each problem is reported once.
+TEST_F(ReplayTest, UnwritableSettingsAndRefusedFullScreenNeitherStopTheStartNorTheEnd) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* Name;
+    bool ProtectedFile;     // a read-only Config.cfg with a table of its own
+    bool BlockedFolder;     // nothing can be written beside the game
+    bool RefuseFullScreen;
+    const char* Message;
+  } cases[] = {
+      {"read-only settings file", true, false, false, "the file is read-only"},
+      {"folder the game cannot write to", false, true, false, "Cannot save settings"},
+      {"full screen refused at start-up", false, false, true,
+       "Display mode cannot be changed (800x600 32bit)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(Config());
+    std::vector<uint8_t> protectedBytes;
+    if (c.ProtectedFile) {
+      Run("keyup 40\nkeyup 40\nkeyup 13\nkeyup 38\nkeyup 13\nkeyup 13\n");  // a cleared table...
+      TSettings s;
+      LoadSettings(Config(), s);
+      s.HiScores[0].Name = "Keeper";  // ...with a name of its own, in full screen
+      SaveSettings(Config(), s);
+      protectedBytes = ReadFile(Config());
+      fs::permissions(Config(), fs::perms(0444));
+    }
+    if (c.BlockedFolder) fs::create_directory(Dir + "/Config.cfg.tmp");
+
+    THeadlessPlatform platform(Dir + "/");
+    TApplication app(platform.Clock, &platform);
+    TForm1 form(platform.Platform(), app);
+    platform.RefuseFullScreen = c.RefuseFullScreen;
+    form.FormCreate();
+    EXPECT_EQ(form.Run.CurrentScreen, "Menu");
+    EXPECT_EQ(platform.FullScreen, !c.RefuseFullScreen);
+    ASSERT_EQ(platform.Messages.size(), 1u);
+    EXPECT_NE(platform.Messages[0].find(c.Message), std::string::npos) << platform.Messages[0];
+    if (c.ProtectedFile) {
+      EXPECT_EQ(form.Settings.HiScores[0].Name.Text(), "Keeper");
+    }
+    for (int i = 0; i < 3; ++i) {
+      platform.Clock.Advance(20);
+      app.RunDue();
+    }
+    EXPECT_GT(platform.Presents, 0);
+
+    form.KeyUp(27, {});  // "Exit?"
+    form.KeyUp(89, {});  // Y
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(platform.Messages.size(), 1u) << "a failed save is reported once";
+    if (c.ProtectedFile) {
+      EXPECT_EQ(ReadFile(Config()), protectedBytes);
+      EXPECT_EQ(fs::status(Config()).permissions() & fs::perms::all, fs::perms(0444));
+      fs::permissions(Config(), fs::perms(0644));
+    }
+    if (c.BlockedFolder) {
+      EXPECT_FALSE(fs::exists(Config()));
+      fs::remove(Dir + "/Config.cfg.tmp");
+    }
+  }
 }
 
 TEST_F(ReplayTest, CloseRequestsOnQuestionScreens) {

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <limits>
 
 #include "engine/Errors.h"
 
@@ -73,12 +76,12 @@ class TFdGuard {
   int FFd;
 };
 
-// Reads the first record of an existing file opened for reading and writing, the way the game
-// always has; false when it cannot (missing, short, unreadable, read-only, not a file).
+// Reads the first record of an existing file; false when it cannot (missing, short, unreadable,
+// not a file). A file the player made read-only is read like any other.
 bool ReadRecord(const std::string& path, TSettingsRecord& out) {
   // Non-blocking so that a pipe or a device under that name cannot stall the start; only a
   // regular file is read.
-  TFdGuard fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  TFdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0) return false;
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -99,6 +102,29 @@ bool ReadRecord(const std::string& path, TSettingsRecord& out) {
 std::string DirectoryOf(const std::string& path) {
   std::string copy = path;
   return ::dirname(copy.data());
+}
+
+// Where a save must land: the file itself, or what a symbolic link under its name points at.
+std::string SaveTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;  // a dangling link is replaced like a missing file
+  std::string target = real;
+  std::free(real);
+  return target;
+}
+
+// Refuses to replace a file that the player protected: one without any write permission (which
+// root would otherwise overwrite) or one that cannot be opened for writing (a read-only disk, an
+// immutable file). Opening it writes nothing.
+void RefuseProtectedFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    RaiseSaveError(path, "the file is read-only", EACCES);
+  TFdGuard probe(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (probe.Get() < 0) RaiseSaveError(path, "the file cannot be opened for writing", errno);
 }
 
 }  // namespace
@@ -171,18 +197,28 @@ void DecodeNames(TSettings& s) { ShiftNames(s, -1); }
 
 void LoadSettings(const std::string& path, TSettings& s) {
   TSettingsRecord record;
+  std::exception_ptr saveError;
   if (ReadRecord(path, record)) {
     s = DeserializeSettings(record);
     DecodeNames(s);
   } else {
     s = DefaultSettings();
-    SaveSettings(path, s);
+    // The game plays on with the defaults even when they cannot be written; the caller reports it.
+    try {
+      SaveSettings(path, s);
+    } catch (const EInOutError&) {
+      saveError = std::current_exception();
+    }
   }
-  s.RunCount += 1;
+  // Counting starts stops at the largest count rather than wrapping to a negative one.
+  if (s.RunCount < std::numeric_limits<int64_t>::max()) s.RunCount += 1;
   SortHiScores(s);
+  if (saveError) std::rethrow_exception(saveError);
 }
 
-void SaveSettings(const std::string& path, const TSettings& s) {
+void SaveSettings(const std::string& givenPath, const TSettings& s) {
+  const std::string path = SaveTarget(givenPath);
+  RefuseProtectedFile(path);
   // The names are disguised in a copy so that memory never holds them encoded, even on failure.
   TSettings onDisk = s;
   EncodeNames(onDisk);

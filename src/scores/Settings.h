@@ -92,13 +92,16 @@ void SortHiScores(TSettings& s);
 void EncodeNames(TSettings& s);
 void DecodeNames(TSettings& s);
 
-// Reads the settings from the file at path (ProgramDir + "Config.cfg"). A missing, short or
-// unreadable file, or one that cannot be opened for reading and writing, is replaced by the
-// defaults, silently; only a failure to write those defaults raises EInOutError. A longer file is
-// read from its first 184 bytes. Then RunCount goes up by one (in memory) and the table is sorted.
+// Reads the settings from the file at path (ProgramDir + "Config.cfg"). A file that can only be
+// read is read. A missing, short or unreadable file gives the defaults, which are written unless a
+// file is there that may not be written (see SaveSettings). A longer file is read from its first 184
+// bytes. Then RunCount goes up by one (in memory; it stays at the largest value once there) and the
+// table is sorted. A failure to write the defaults raises EInOutError, after s is complete.
 void LoadSettings(const std::string& path, TSettings& s);
 
 // Writes the settings to path. The new record goes to a temporary file beside the old one, is
-// flushed to disk and then renamed over it, so a failed save leaves the old file as it was. Raises
-// EInOutError on any failure. The names in s stay plain whatever happens.
+// flushed to disk and then renamed over it, so a failed save leaves the old file as it was. A file
+// that the player protected (no write permission, or one that cannot be opened for writing) is
+// never replaced: the save fails. A symbolic link is followed, so the save lands where it points.
+// Raises EInOutError on any failure. The names in s stay plain whatever happens.
 void SaveSettings(const std::string& path, const TSettings& s);

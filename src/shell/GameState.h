@@ -52,6 +52,7 @@ struct TRunState {
   std::string PlayerName;             // at most 12 typed characters, kept for the whole run
   bool ErrorNoticePending = false;
   bool CloseConfirmed = false;
+  bool SaveFailureReported = false;   // the player has been told that Config.cfg cannot be saved
   uint8_t FrameCounter = 0;
   uintptr_t MusicModule = 0;
 };

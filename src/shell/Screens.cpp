@@ -99,8 +99,8 @@ void TForm1::ShowHelp() {
 
 void TForm1::ApplyDisplayMode() {
   DXTimer1.SetEnabled(false);
-  // The frame timer runs again whatever happens below; a failed switch falls back to the mode the
-  // display had, so the game never stays without a picture.
+  // The frame timer runs again whatever happens below; a failed switch is reported and falls back
+  // to the mode the display had, so the game never stays without a picture nor stops starting.
   struct TReenable {
     TDXTimer& T;
     ~TReenable() { T.SetEnabled(true); }
@@ -119,14 +119,15 @@ void TForm1::ApplyDisplayMode() {
       DXDraw1.FullScreenOption = false;
       DXDraw1.Initialize();
     }
-  } catch (const EDXDrawError&) {
+  } catch (const EDXDrawError& e) {
+    // The game goes on in the mode it had (at start-up: the window), and the settings say so.
     Settings.Windowed = !wasFullScreen;
     DXDraw1.FullScreenOption = wasFullScreen;
     try {
       DXDraw1.Initialize();
     } catch (const EDXDrawError&) {
     }
-    throw;
+    Platform.Shell->MessageBox(e.Message(), "Gulpwater", TMsgIcon::Error);
   }
   SaveSettings();
 }

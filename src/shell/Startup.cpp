@@ -18,7 +18,11 @@ void TForm1::FormCreate() {
   Run.ProgramDir = Platform.ProgramDir;
   Play.FishLimit = 10;
   Play.FishSpawnOdds = 50;
-  LoadSettings(Run.ProgramDir + "Config.cfg", Settings);
+  try {
+    LoadSettings(Run.ProgramDir + "Config.cfg", Settings);
+  } catch (const EInOutError& e) {
+    ReportSaveFailure(e);  // the defaults are in memory; the game starts with them
+  }
   if (!Settings.Windowed) ApplyDisplayMode();
   if (Settings.MusicOn) PlayMusic("Sound\\1.xm");
   Rng.Seed(UseStartSeed ? StartSeed : Platform.Clock->NowMs());
