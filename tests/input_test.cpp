@@ -174,11 +174,16 @@ TEST_F(InputFixture, JoystickStatesAndButtons) {
   EXPECT_TRUE(Input.States.Contains(StateButton(32)));
   EXPECT_EQ(Input.States.Byte(4) & 0x08, 0x08);  // state 35 is bit 3 of the fifth byte
 
-  // A joystick missing at initialisation stays silent even if it appears later.
-  TFakeDevices none;
+  // A joystick missing at initialisation steers once it appears, and releases when pulled out.
+  TFakeDevices later;
   TDXInput other;
-  other.Initialize(&none);
-  none.Stick = Devices.Stick;
+  other.Initialize(&later);
+  other.Update();
+  EXPECT_EQ(other.States.Bits, 0u);
+  later.Stick = Devices.Stick;
+  other.Update();
+  EXPECT_EQ(other.States.Byte(0) & 0x0F, Down | Right);
+  later.Stick = TJoystickRaw{};
   other.Update();
   EXPECT_EQ(other.States.Bits, 0u);
 

@@ -56,8 +56,9 @@ void TJoystick::Update(bool activeOnly) {
 
 void TDXInput::Initialize(IInputDevices* devices) {
   Keyboard.FDevices = devices;
-  // A joystick that is not there at start-up stays silent for the whole run.
-  Joystick.FDevices = devices && devices->GetJoystick(Joystick.ID).Present ? devices : nullptr;
+  // The joystick is read through the platform every frame, so a pad plugged in after start-up
+  // steers as soon as the platform sees it, and one pulled out simply reads as released.
+  Joystick.FDevices = devices;
 }
 
 void TDXInput::Update() {

@@ -84,7 +84,8 @@ class TDXInput {
   TMouse Mouse;
   TInputStates States;
 
-  // Binds the enabled devices once the form exists; a missing joystick simply reports nothing.
+  // Binds the enabled devices once the form exists; a joystick that is missing (now or later)
+  // simply reports nothing.
   void Initialize(IInputDevices* devices);
   void Update();
 
