@@ -64,6 +64,37 @@ TEST_F(PlayReplayTest, LastLifeEndsInGameOverThenMenuOrNameEntry) {
   EXPECT_HAS(name[2], "\"music\":\"Sound/1.xm\"");
 }
 
+// The level banner freezes play for its two seconds even when the timer behind it was already
+// running: a focus loss on the menus leaves it on, with the pause flag.
+TEST_F(PlayReplayTest, LevelBannerAlwaysLastsTwoSeconds) {
+  auto d = Run("deactivate\nactivate\nframes 81\nkeyup 13\nframes 99\ndump\nframes 2\ndump\n");
+  ASSERT_EQ(Code, 0) << Err;
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_HAS(d[0], "\"timer2\":true");
+  EXPECT_HAS(d[0], "\"shown\":false");
+  EXPECT_HAS(d[1], "\"timer2\":false");
+  EXPECT_HAS(d[1], "\"shown\":true");
+}
+
+// The last meal of a level and a bigger fish's bite in the same moment: the new level starts with
+// the player free, at the new level's size, with every life.
+TEST_F(PlayReplayTest, LevelWonWhileBeingCaughtStartsTheNextLevelFree) {
+  std::string meal = MealFor(1);
+  meal = meal.substr(0, meal.find("frames"));
+  auto d = Run(StartPlay() + "set sizedivisor 1\nset growcount 2\nset mealcount 5\n" + meal +
+               Predator() + "frames 1\ndump\nframes 6\ndump\nframes 150\ndump\n");
+  ASSERT_EQ(Code, 0) << Err;
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_HAS(d[0], "\"levelComplete\":true");
+  EXPECT_HAS(d[0], "\"beingEaten\":true");
+  EXPECT_HAS(d[1], "\"level\":2");
+  EXPECT_HAS(d[1], "\"beingEaten\":false");
+  EXPECT_HAS(d[2], "\"lives\":3");
+  EXPECT_HAS(d[2], "\"sizeDivisor\":3");
+  EXPECT_HAS(d[2], "\"beingEaten\":false");
+  EXPECT_HAS(d[2], "\"shown\":true");
+}
+
 TEST_F(PlayReplayTest, EscapeAsksAndNoResumes) {
   auto d = Run(StartPlay() + "keyup 27\ndump\nframes 150\nkeyup 27\ndump\nkeyup 27\nkeyup 39\n"
                "keyup 13\ndump\n");

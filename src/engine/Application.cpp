@@ -32,6 +32,11 @@ void TTimer::SetEnabled(bool v) {
   }
 }
 
+void TTimer::Restart() {
+  SetEnabled(false);
+  SetEnabled(true);
+}
+
 void TApplication::SetActive(bool active) {
   if (active == FActive) return;
   FActive = active;

@@ -20,6 +20,8 @@ class TTimer {
   ~TTimer();
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool v);
+  // Starts a full interval from now, whether the timer was running or not.
+  void Restart();
   uint32_t Interval() const { return FInterval; }
   uint32_t DueAt() const { return FDue; }  // meaningful while enabled
   std::function<void()> OnTimer;

@@ -56,7 +56,11 @@ void TForm1::StartNextLevel() {
   p.SpeedY = 0;
   p.X = 400 - Round(static_cast<double>(p.Width) / p.SizeDivisor / 2);
   p.Y = 300 - Round(static_cast<double>(p.Height) / p.SizeDivisor / 2);
-  Timer2.SetEnabled(true);
+  // A level won while a fish was catching the player starts with the player free.
+  p.LetGo();
+  // A full two seconds of banner, even when the timer was left running by a focus loss on the
+  // menus or by the name entry.
+  Timer2.Restart();
 }
 
 void TForm1::LeaveGame() {

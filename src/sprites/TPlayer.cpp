@@ -85,6 +85,12 @@ void TPlayer::GrowStep(bool countMeal) {
   SizeDivisor = g.SizeDivisor;
 }
 
+void TPlayer::LetGo() {
+  if (Eater) Eater->MouthOpen = false;
+  Eater = nullptr;
+  BeingEaten = false;
+}
+
 TFishBox TPlayer::Box() const {
   TFishBox b;
   b.X = X;
@@ -125,11 +131,9 @@ void TPlayer::Respawn() {
   Form1->PlaySound("Die");
   Form1->Timer2.SetEnabled(true);
   Invulnerable = true;
-  if (Eater) Eater->MouthOpen = false;
-  Eater = nullptr;
+  LetGo();
   Shown = false;
   --Lives;
-  BeingEaten = false;
   SizeDivisor = SavedDivisor;
   SpeedX = 0;
   SpeedY = 0;

@@ -27,6 +27,9 @@ class TPlayer : public TImageSprite {
   // A growth object skips the meal count.
   void GrowStep(bool countMeal = true);
 
+  // Frees the player from a fish that is catching it: the fish closes its mouth.
+  void LetGo();
+
   // The box the rules see: position, the fixed R1Fish size and the divisor.
   TFishBox Box() const;
 
