@@ -41,6 +41,7 @@ class TTestServer {
   struct TReply {
     std::string Bytes;
     bool KeepOpen = false;  // after answering, hold the connection until the server stops
+    std::chrono::milliseconds Delay{0};  // how long the server thinks before it answers
   };
 
   explicit TTestServer(std::vector<TReply> replies) : FReplies(std::move(replies)) {
@@ -84,6 +85,7 @@ class TTestServer {
         std::lock_guard<std::mutex> lock(FLock);
         FRequests.push_back(request);
       }
+      std::this_thread::sleep_for(reply.Delay);
       std::string_view out = reply.Bytes;
       while (!out.empty()) {
         const ssize_t n = ::send(conn, out.data(), out.size(), MSG_NOSIGNAL);
@@ -419,6 +421,15 @@ TEST(WorldClient, SendsVersionQueryThenTheEncodedUpload) {
   const std::string message = "type=0|name=NEMO|score=1234|key=G|p=tok5|add=HI|z=";
   EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")),
             "GET /cgi/version.pl?hs&prg=Gulpwater&inf=" + EncodeUpload(message) + " HTTP/1.1");
+}
+
+// A slow server takes most of the time-out for each request; each has a budget of its own.
+TEST(WorldClient, EachRequestHasItsOwnTimeBudget) {
+  TTestServer server({{Http200("OK|1|2|3|t|"), false, 600ms}, {Http200("OK"), false, 600ms}});
+  TWorldClient world({"127.0.0.1", server.Port()});
+  world.Http().SetTimeoutMs(1000);
+  EXPECT_TRUE(world.SendResult("NEMO", 1, "")) << world.LastError();
+  EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST(WorldClient, AnyReplyNotStartingWithOkIsAFailure) {

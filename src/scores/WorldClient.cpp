@@ -703,19 +703,19 @@ TWorldClient::TWorldClient(const TScoreServer& server) : FHttp(server.Host, serv
 
 bool TWorldClient::SendResult(std::string_view playerName, uint32_t plainScore,
                               std::string_view extraText) {
-  // Both requests share one time budget, so a silent server costs the player one time-out at most.
-  const auto deadline = TClock::now() + std::chrono::milliseconds(FHttp.TimeoutMs());
+  // Each request has a time-out of its own, so a slow but working server is not cut off half-way;
+  // a dead one costs the player two time-outs at most.
   FLastError.clear();
 
   // An error status or a redirect fails even when its body happens to start with "OK".
-  const THttpResult version = FHttp.GetUntil(VersionTarget, deadline);
+  const THttpResult version = FHttp.Get(VersionTarget);
   if (!version.Ok || !ReplyAccepted(version.Body)) {
     FLastError = "version query: " + (version.Ok ? "reply not OK" : version.Error);
     return false;
   }
   const std::string message =
       BuildUploadMessage(playerName, plainScore, UploadKey, ParseToken(version.Body), extraText);
-  const THttpResult upload = FHttp.GetUntil(UploadTargetPrefix + EncodeUpload(message), deadline);
+  const THttpResult upload = FHttp.Get(UploadTargetPrefix + EncodeUpload(message));
   if (!upload.Ok || !ReplyAccepted(upload.Body)) {
     FLastError = "upload: " + (upload.Ok ? "reply not OK" : upload.Error);
     return false;
