@@ -109,13 +109,13 @@ TEST_F(ReplayTest, OptionsToggleAndTextField) {
   EXPECT_HAS(d[4], "\"screen\":\"Menu\"");
 }
 
-// The mouse: hover areas with the full-screen offset, clicks, and the high-score table.
+// The mouse: hover areas, clicks, and the high-score table.
 TEST_F(ReplayTest, MouseOnMenuHighScoresAndClear) {
   auto d = Run(
-      "mousemove 200 290\ndump\n"      // full screen: y + 20 = 310 lies on "HScores"
+      "mousemove 200 310\ndump\n"      // on "HScores"
       "click\ndump\n"
       "mousemove 40 450\nclick\ndump\n"  // "Clear" area
-      "mousemove 340 300\nclick\ndump\n"  // YES (y + 20 = 320)
+      "mousemove 340 320\nclick\ndump\n"  // YES
       "mousemove 30 510\nrightup 30 510\ndump\n");  // a right release on "HScrBack" acts too
   ASSERT_EQ(Code, 0) << Err;
   ASSERT_EQ(d.size(), 5u);
@@ -192,16 +192,60 @@ TEST_F(ReplayTest, OptionsHotAreasInAWindow) {
   ExpectCursors(d, hits);
 }
 
-TEST_F(ReplayTest, FullScreenPointerCountsTwentyLower) {
-  // In full screen y 176 counts as 196: already on "WINDOW"; the question box's YES/NO likewise.
-  const std::vector<THit> hits = {{200, 175, 5}, {200, 176, 1}};
-  auto d = Run("keyup 40\nkeyup 13\n" + HitScript(hits));
+// A point on a drawn button acts on that button, in full screen as in a window: the pointer maps
+// onto the frame exactly in both, so no window-frame allowance shifts the areas.
+TEST_F(ReplayTest, PointsOnDrawnButtonsActInBothModes) {
+  // The lower part of each 50-pixel-high main-menu button, and the lower half of YES and NO.
+  const std::vector<THit> menu = {{400, 230, 1}, {400, 286, 2}, {400, 344, 3},
+                                  {400, 400, 4}, {400, 458, 5}, {400, 515, 6}};
+  const std::vector<THit> answers = {{355, 340, 1}, {435, 340, 2}, {355, 308, 1}};
+  for (const char* mode : {"", "keyup 13 alt\n"}) {
+    auto d = Run(mode + HitScript(menu) + "keyup 27\n" + HitScript(answers));
+    ASSERT_EQ(Code, 0) << Err;
+    ASSERT_EQ(d.size(), menu.size() + answers.size());
+    ExpectCursors({d.begin(), d.begin() + 6}, menu);
+    ExpectCursors({d.begin() + 6, d.end()}, answers);
+    std::filesystem::remove(Config());
+  }
+  // In full screen, the area of "WINDOW" on the options screen starts where it is drawn.
+  const std::vector<THit> options = {{200, 195, 5}, {200, 196, 1}, {200, 252, 1}, {200, 253, 1}};
+  auto d = Run("keyup 40\nkeyup 13\n" + HitScript(options));
   ASSERT_EQ(Code, 0) << Err;
-  ExpectCursors(d, hits);
-  const std::vector<THit> answers = {{331, 286, 1}, {411, 322, 2}, {460, 322, 2}, {379, 286, 1}};
-  d = Run("keyup 27\n" + HitScript(answers));
+  ExpectCursors(d, options);
+}
+
+// Hover flags describe the screen under the pointer: after a screen change, a click or a right
+// release where the new screen has nothing does nothing, whatever the old screen had there.
+TEST_F(ReplayTest, ClicksActOnlyOnWhatIsUnderThePointer) {
+  const struct {
+    const char* Name;
+    const char* Script;  // ends with a dump, a click or right release and a dump
+    const char* Before;
+    const char* After;
+  } cases[] = {
+      {"Back on Options, then a click on the empty left of the menu",
+       "keyup 40\nkeyup 13\nmousemove 30 480\nclick\ndump\nclick\ndump\n", "Menu", "Menu"},
+      {"YES hovered on Clear?, answered by key, then a right release beside the table",
+       "keyup 40\nkeyup 40\nkeyup 13\nkeyup 38\nkeyup 13\nmousemove 340 320\nkeyup 13\ndump\n"
+       "rightup 700 100\ndump\n",
+       "HiScores", "HiScores"},
+      {"NO hovered on Exit?, answered by key: the pointer now rests on the high-score button",
+       "keyup 27\nmousemove 430 320\nkeyup 13\ndump\nclick\ndump\n", "Menu", "HiScores"},
+  };
+  for (const auto& c : cases) {
+    auto d = Run(c.Script);
+    ASSERT_EQ(Code, 0) << Err;
+    ASSERT_EQ(d.size(), 2u) << c.Name;
+    EXPECT_HAS(d[0], std::string("\"screen\":\"") + c.Before + "\"") << c.Name;
+    EXPECT_HAS(d[1], std::string("\"screen\":\"") + c.After + "\"") << c.Name;
+    std::filesystem::remove(Config());
+  }
+  // A button that comes to lie under a resting pointer is the one a click acts on.
+  auto d = Run("mousemove 400 260\nclick\nkeyup 27\ndump\nclick\ndump\n");
   ASSERT_EQ(Code, 0) << Err;
-  ExpectCursors(d, answers);
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_HAS(d[0], "\"menuCursor\":2");
+  EXPECT_HAS(d[1], "\"screen\":\"Options\"");
 }
 
 }  // namespace

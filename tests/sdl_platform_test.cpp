@@ -18,6 +18,8 @@
 #include "engine/sdl/SdlInputMap.h"
 #include "engine/sdl/SdlMain.h"
 #include "engine/sdl/SdlPlatform.h"
+#include "engine/sdl/Shortcut.h"
+#include "shell/TForm1.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ TEST(SdlKeys, VirtualKeyTable) {
     SDL_Scancode Sc;
     SDL_Keycode Key;
     uint16_t Vk;
+    Uint16 Mod = KMOD_NUM;
   };
   const TCase cases[] = {
       {SDL_SCANCODE_A, SDLK_a, 65},
@@ -73,9 +76,49 @@ TEST(SdlKeys, VirtualKeyTable) {
       {SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK, 145},
       {SDL_SCANCODE_PAUSE, SDLK_PAUSE, 19},
       {SDL_SCANCODE_MUTE, SDLK_MUTE, 0},
+      // Num Lock off: the keypad is the arrows and the block above them, as Windows reports it.
+      {SDL_SCANCODE_KP_8, SDLK_KP_8, 38, KMOD_NONE},
+      {SDL_SCANCODE_KP_2, SDLK_KP_2, 40, KMOD_NONE},
+      {SDL_SCANCODE_KP_4, SDLK_KP_4, 37, KMOD_NONE},
+      {SDL_SCANCODE_KP_6, SDLK_KP_6, 39, KMOD_SHIFT},
+      {SDL_SCANCODE_KP_7, SDLK_KP_7, 36, KMOD_NONE},
+      {SDL_SCANCODE_KP_1, SDLK_KP_1, 35, KMOD_NONE},
+      {SDL_SCANCODE_KP_9, SDLK_KP_9, 33, KMOD_NONE},
+      {SDL_SCANCODE_KP_3, SDLK_KP_3, 34, KMOD_NONE},
+      {SDL_SCANCODE_KP_5, SDLK_KP_5, 12, KMOD_NONE},
+      {SDL_SCANCODE_KP_0, SDLK_KP_0, 45, KMOD_NONE},
+      {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, 46, KMOD_NONE},
+      {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 13, KMOD_NONE},
+      {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, 107, KMOD_NONE},
+      {SDL_SCANCODE_UP, SDLK_UP, 38, KMOD_NONE},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(VirtualKeyFor(c.Sc, c.Key), c.Vk) << SDL_GetScancodeName(c.Sc);
+    EXPECT_EQ(VirtualKeyFor(c.Sc, c.Key, c.Mod), c.Vk)
+        << SDL_GetScancodeName(c.Sc) << " mod " << c.Mod;
+}
+
+TEST(InternetShortcut, TheWebAddressOfItsUrlLine) {
+  const struct {
+    const char* Text;
+    const char* Url;
+  } cases[] = {
+      {"[InternetShortcut]\r\nURL=http://127.0.0.1:8787/\r\n", "http://127.0.0.1:8787/"},
+      {"\xEF\xBB\xBF[internetshortcut]\nIconIndex=0\n url = HTTPS://example.org/a?b=1 \n",
+       "HTTPS://example.org/a?b=1"},
+      {"[Other]\nURL=http://wrong.example/\n[InternetShortcut]\nURL=http://right.example/\n",
+       "http://right.example/"},
+      {"[InternetShortcut]\nURL=file:///etc/passwd\n", ""},
+      {"[InternetShortcut]\nURL=javascript:alert(1)\n", ""},
+      {"[InternetShortcut]\nURL=http://a b/\n", ""},
+      {"[InternetShortcut]\nURL=http:///path\n", ""},
+      {"URL=http://no.section/\n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InternetShortcutUrl(c.Text), c.Url) << c.Text;
+  EXPECT_TRUE(IsInternetShortcutName("play.url"));
+  EXPECT_TRUE(IsInternetShortcutName("PLAY.URL"));
+  EXPECT_FALSE(IsInternetShortcutName(".url"));
+  EXPECT_FALSE(IsInternetShortcutName("play.urls"));
 }
 
 TEST(SdlLetterbox, FitsFrameKeepingAspect) {
@@ -178,6 +221,7 @@ class TRecorder : public IWindowEvents {
   }
   void Activate(bool a) override { Log.push_back(a ? "activate 1" : "activate 0"); }
   void SysCommand(uint32_t c) override { Log.push_back("sys " + std::to_string(c)); }
+  void WindowDestroyed() override { Log.push_back("destroyed"); }
 
  private:
   static std::string Name(TMouseButton b) {
@@ -253,7 +297,7 @@ TEST_F(SdlLoop, KeyStateFollowsInjectedEventsAndClearsOnFocusLoss) {
   Key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_SHIFT);
   Key(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_RSHIFT);
   Key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a, KMOD_RSHIFT);
-  Key(SDL_KEYDOWN, SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_RSHIFT);
+  Key(SDL_KEYDOWN, SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_RSHIFT | KMOD_NUM);
   Key(SDL_KEYUP, SDL_SCANCODE_MUTE, SDLK_MUTE, KMOD_RSHIFT);  // no code: not delivered
   Pump();
   EXPECT_EQ(HeldKeys(), (std::vector<int>{16, 104}));
@@ -265,6 +309,19 @@ TEST_F(SdlLoop, KeyStateFollowsInjectedEventsAndClearsOnFocusLoss) {
   EXPECT_FALSE(App->Active());
   EXPECT_EQ(Events.Log,
             (std::vector<std::string>{"activate 1", "key 16 S", "key 65 S", "activate 0"}));
+}
+
+TEST_F(SdlLoop, KeypadArrowsWithNumLockOffHoldAndReleaseTheArrowCodes) {
+  Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  Key(SDL_KEYDOWN, SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NONE);
+  Key(SDL_KEYDOWN, SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NONE);
+  Pump();
+  EXPECT_EQ(HeldKeys(), (std::vector<int>{37, 38}));
+  Key(SDL_KEYUP, SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM);  // Num Lock went on meanwhile
+  Key(SDL_KEYUP, SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NONE);
+  Pump();
+  EXPECT_TRUE(HeldKeys().empty());
+  EXPECT_EQ(Events.Log, (std::vector<std::string>{"activate 1", "key 104", "key 37"}));
 }
 
 TEST_F(SdlLoop, PostedReleasesFollowTheirHandlerInOrderWithTheShiftOfThatMoment) {
@@ -423,14 +480,20 @@ TEST_F(SdlLoop, OpenUrlStartsTheOpenerDetachedWithTheTargetAsOneArgument) {
   std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
   P->OpenURL("http://example.invalid/a b;$(touch x)");
-  P->OpenURL("-play.url");
+  P->OpenURL("-play.url");  // no such file: handed over as it is
+  // A shortcut file is opened as the page it names; one naming no web page opens nothing.
+  const std::string shortcut = (dir / "play.url").string(), local = (dir / "evil.URL").string();
+  std::ofstream(shortcut) << "[InternetShortcut]\r\nURL=http://127.0.0.1:8787/\r\n";
+  std::ofstream(local) << "[InternetShortcut]\r\nURL=file:///bin/sh\r\n";
+  P->OpenURL(shortcut);
+  P->OpenURL(local);
   setenv("PATH", oldPath.c_str(), 1);
   std::string text;
   for (int i = 0; i < 300; ++i) {
     std::vector<fs::path> seen;
     for (const auto& e : fs::directory_iterator(dir))
       if (e.path().filename().string().rfind("seen.", 0) == 0) seen.push_back(e.path());
-    if (seen.size() == 2) {
+    if (seen.size() == 3) {
       for (const auto& f : seen) {
         std::ifstream in(f);
         std::stringstream ss;
@@ -443,7 +506,61 @@ TEST_F(SdlLoop, OpenUrlStartsTheOpenerDetachedWithTheTargetAsOneArgument) {
   }
   EXPECT_NE(text.find("[http://example.invalid/a b;$(touch x)]\n"), std::string::npos) << text;
   EXPECT_NE(text.find("[./-play.url]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[http://127.0.0.1:8787/]\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("file:"), std::string::npos) << text;
   fs::remove_all(dir);
+}
+
+// The game's own input component over the real platform: a pad plugged in before the start, one
+// plugged in during play and one pulled out.
+TEST(SdlJoystickInGame, PadsSteerTheFishWhenPluggedBeforeOrAfterTheStartAndStopWhenPulled) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("GW_NO_MESSAGE_BOXES", "1", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  const int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
+  ASSERT_GE(first, 0) << SDL_GetError();
+  SDL_Joystick* early = SDL_JoystickOpen(first);  // a second reference, to move it
+  ASSERT_NE(early, nullptr);
+  SDL_JoystickSetVirtualAxis(early, 0, -32768);  // held left since before the start
+
+  auto platform = std::make_unique<TSdlPlatform>(std::string(GW_BUILD_DIR) + "/");
+  TApplication app(*platform, platform.get());
+  auto form = std::make_unique<TForm1>(platform->Platform(), app);
+  form->DXTimer1.SetEnabled(false);  // frames are stepped by hand below
+  TRecorder events;
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  focus.window.windowID = SDL_GetWindowID(platform->Window());
+  SDL_PushEvent(&focus);
+  auto frame = [&] {
+    platform->Step(app, events, 0);
+    form->DXInput1.Update();
+    return form->DXInput1.States.Byte(0) & 0x0F;
+  };
+  constexpr int kUp = 1, kLeft = 4;
+  EXPECT_EQ(frame(), kLeft);
+
+  // Pulled out: the direction is released at once.
+  SDL_JoystickClose(early);
+  SDL_JoystickDetachVirtual(first);
+  EXPECT_EQ(frame(), 0);
+
+  // Plugged in during play, stick pushed up.
+  const int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
+  ASSERT_GE(second, 0) << SDL_GetError();
+  SDL_Joystick* late = SDL_JoystickOpen(second);
+  ASSERT_NE(late, nullptr);
+  SDL_JoystickSetVirtualAxis(late, 1, -32768);
+  frame();  // the device-added event opens it during this step
+  EXPECT_EQ(frame(), kUp);
+  SDL_JoystickClose(late);
+  SDL_JoystickDetachVirtual(second);
+  EXPECT_EQ(frame(), 0);
+
+  form.reset();
+  platform.reset();
 }
 
 TEST(SdlMain, RunsTheGameUntilItClosesThenTheAfterLoopWork) {

@@ -152,4 +152,7 @@ class IWindowEvents {
   virtual void CloseRequest() = 0;  // title-bar close, Alt+F4, session end: the game decides
   virtual void Activate(bool active) = 0;                    // focus gained / lost
   virtual void SysCommand(uint32_t command) = 0;  // 0xF030 maximise, 0xF020 minimise
+  // Another program destroyed the window: the game ends now, keeping what it would keep on a
+  // confirmed close.
+  virtual void WindowDestroyed() = 0;
 };

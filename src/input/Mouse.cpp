@@ -25,12 +25,15 @@ constexpr TButtonArea kHelpAreas[3] = {{7, 442, 47, 482}, {384, 442, 424, 482}, 
 
 void TForm1::DXDraw1MouseMove(int x, int y) {
   if (Run.CurrentScreen == "Game" && !Timer2.Enabled()) SteerWithPointer();
-
   const uint8_t before = Run.MenuCursor;
+  // The pointer maps onto the frame exactly in a window and in full screen alike, so the hot
+  // areas are tested where the buttons are drawn, with no allowance for a window frame.
+  if (TrackHover(x, y) && Run.MenuCursor != before) PlaySound("Beep");
+}
+
+bool TForm1::TrackHover(int x, int y) {
   for (int i = 1; i <= 6; ++i) Run.HoverButton[i] = false;
-  if (!Settings.Windowed) y += 20;
   const std::string& s = Run.CurrentScreen;
-  bool menuScreen = true;
 
   if (s == "Menu") {
     for (int i = 1; i <= 6; ++i) {
@@ -80,9 +83,20 @@ void TForm1::DXDraw1MouseMove(int x, int y) {
     if (no) Run.MenuCursor = 2;
     Run.HoverNo = no;
   } else {
-    menuScreen = false;
+    return false;
   }
-  if (menuScreen && Run.MenuCursor != before) PlaySound("Beep");
+  return true;
+}
+
+void TForm1::HoverAtPointer() {
+  // Flags left by the previous screen describe buttons that are gone; without this a click
+  // anywhere would act on them.
+  Run.HoverTextField = Run.HoverYes = Run.HoverNo = Run.HoverWindow = Run.HoverFullScreen =
+      Run.HoverMusicOn = Run.HoverSoundOn = Run.HoverMusicOff = Run.HoverSoundOff =
+          Run.HoverBack = false;
+  int x = 0, y = 0;
+  Platform.Shell->GetCursorPos(x, y);
+  TrackHover(x, y);
 }
 
 void TForm1::SteerWithPointer() {

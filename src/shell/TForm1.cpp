@@ -11,8 +11,8 @@ TForm1::TForm1(TPlatform& platform, TApplication& app)
       Application(app),
       DXDraw1(platform.Display),
       DXTimer1(app),
-      Timer2(app, 2000, [this] { Timer2Timer(); }),
-      Timer3(app, 2500, [this] { Timer3Timer(); }),
+      Timer2(app, 2000, [this] { Handle([this] { Timer2Timer(); }); }),
+      Timer3(app, 2500, [this] { Handle([this] { Timer3Timer(); }); }),
       Timer1(app, 5000, [this] { Timer1Timer(); }) {
   Form1 = this;
   ScoreServer = DefaultScoreServer();
@@ -54,7 +54,22 @@ void TForm1::PlaySound(const std::string& name) {
   if (SoundLog) SoundLog->push_back(name);
 }
 
-void TForm1::SaveSettings() { ::SaveSettings(Run.ProgramDir + "Config.cfg", Settings); }
+void TForm1::SaveSettings() {
+  try {
+    ::SaveSettings(Run.ProgramDir + "Config.cfg", Settings);
+    Run.SaveFailureReported = false;
+  } catch (const EInOutError& e) {
+    ReportSaveFailure(e);
+  }
+}
+
+void TForm1::ReportSaveFailure(const EInOutError& e) {
+  // A folder or file the game may not write must never stop it from starting or ending: the
+  // player is told once and plays on with what is in memory.
+  if (Run.SaveFailureReported) return;
+  Run.SaveFailureReported = true;
+  Platform.Shell->MessageBox(e.Message(), "Gulpwater", TMsgIcon::Error);
+}
 
 void TForm1::CloseQuestionBox() {
   if (Run.QuestionBox) Run.QuestionBox->Kill();
@@ -70,31 +85,40 @@ void TForm1::Close() {
 
 // --- platform events -------------------------------------------------------------------------------
 
+void TForm1::Handle(const std::function<void()>& handler) {
+  const std::string before = Run.CurrentScreen;
+  Application.Dispatch(handler);
+  if (Run.CurrentScreen != before) Application.Dispatch([this] { HoverAtPointer(); });
+}
+
 void TForm1::KeyUp(uint16_t vk, TShiftState shift) {
-  Application.Dispatch([&] {
+  Handle([&] {
     uint16_t key = vk;
     FormKeyUp(key, shift);
   });
 }
 void TForm1::MouseMove(int x, int y) {
-  Application.Dispatch([&] { DXDraw1MouseMove(x, y); });
+  Handle([&] { DXDraw1MouseMove(x, y); });
 }
 void TForm1::MouseDown(TMouseButton button, int x, int y) {
-  Application.Dispatch([&] { DXDraw1MouseDown(button, x, y); });
+  Handle([&] { DXDraw1MouseDown(button, x, y); });
 }
 void TForm1::MouseUp(TMouseButton button, int x, int y) {
-  Application.Dispatch([&] { DXDraw1MouseUp(button, x, y); });
+  Handle([&] { DXDraw1MouseUp(button, x, y); });
 }
 void TForm1::Click() {
-  Application.Dispatch([&] { DXDraw1Click(); });
+  Handle([&] { DXDraw1Click(); });
 }
 void TForm1::CloseRequest() {
-  Application.Dispatch([&] { Close(); });
+  Handle([&] { Close(); });
 }
 void TForm1::Activate(bool active) {
   Application.SetActive(active);
-  if (!active) Application.Dispatch([&] { FormDeactivate(); });
+  if (!active) Handle([&] { FormDeactivate(); });
 }
 void TForm1::SysCommand(uint32_t command) {
-  Application.Dispatch([&] { WMGetSysCommand(command); });
+  Handle([&] { WMGetSysCommand(command); });
+}
+void TForm1::WindowDestroyed() {
+  Handle([&] { AnswerExit(true); });
 }

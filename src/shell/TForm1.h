@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/DXDraw.h"
 #include "engine/DXInput.h"
 #include "engine/DXTimer.h"
+#include "engine/Errors.h"
 #include "engine/Pictures.h"
 #include "engine/Platform.h"
 #include "engine/Random.h"
@@ -81,7 +83,9 @@ class TForm1 : public IWindowEvents {
   void PlayMusic(const std::string& fileName);
   void StopAllSounds();
   void SetCursorVisible(bool show);
+  // Saves Config.cfg; a failure is reported once (until a save works again) and never raised.
   void SaveSettings();
+  void ReportSaveFailure(const EInOutError& e);
   void CloseQuestionBox();
   // Closes the main window if FormCloseQuery allows it (FormClose saves the settings).
   void Close();
@@ -107,6 +111,7 @@ class TForm1 : public IWindowEvents {
   void CloseRequest() override;
   void Activate(bool active) override;
   void SysCommand(uint32_t command) override;
+  void WindowDestroyed() override;
 
  private:
   // Keyboard steps, one small function a screen.
@@ -119,6 +124,13 @@ class TForm1 : public IWindowEvents {
   void HighlightOnly(int button, int count);
   void DrawScreenText(TCanvas& canvas);
   void SteerWithPointer();
+  // Sets the hover flags, MenuCursor and highlights for a pointer at (x, y) on the current
+  // screen, as a pointer move does; false on screens without hot areas.
+  bool TrackHover(int x, int y);
+  // Makes the hover flags describe the current screen under the pointer (after a screen change).
+  void HoverAtPointer();
+  // Runs a platform event's handler; when it changes the screen, the hover flags follow.
+  void Handle(const std::function<void()>& handler);
   // The answers of the question boxes, shared by the keyboard and the pointer.
   void AnswerExitGame(bool yes);
   void AnswerExit(bool yes);

@@ -4,7 +4,24 @@
 #include <algorithm>
 #include <cstring>
 
-uint16_t VirtualKeyFor(SDL_Scancode sc, SDL_Keycode key) {
+namespace {
+
+// The keypad's second meaning, by key: 1 End, 2 Down, 3 Page Down, 4 Left, 5 Clear, 6 Right,
+// 7 Home, 8 Up, 9 Page Up, 0 Insert; 0 where the key has none.
+uint16_t KeypadNavigation(SDL_Scancode sc) {
+  static constexpr uint16_t kDigits[9] = {vk::End,   vk::Down, vk::Next,  vk::Left, 12,
+                                          vk::Right, vk::Home, vk::Up,    vk::Prior};
+  if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return kDigits[sc - SDL_SCANCODE_KP_1];
+  if (sc == SDL_SCANCODE_KP_0) return vk::Insert;
+  if (sc == SDL_SCANCODE_KP_PERIOD) return vk::Delete;
+  return 0;
+}
+
+}  // namespace
+
+uint16_t VirtualKeyFor(SDL_Scancode sc, SDL_Keycode key, uint16_t modifiers) {
+  if (!(modifiers & KMOD_NUM))
+    if (uint16_t nav = KeypadNavigation(sc)) return nav;
   // Letters and digits by the character the layout gives, as Windows does; other layouts
   // (Cyrillic, for one) fall back to the key position.
   if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint16_t>('A' + (key - SDLK_a));

@@ -9,7 +9,9 @@
 
 // Windows virtual-key code of a key (0 when the game has no code for it). Letters and digits
 // follow the keyboard layout when it produces Latin letters, everything else the key position.
-uint16_t VirtualKeyFor(SDL_Scancode scancode, SDL_Keycode keycode);
+// With Num Lock off (no KMOD_NUM in modifiers) the keypad's digit keys are the arrows, Home, End,
+// Page Up and Down, Insert and Delete, as Windows reports them.
+uint16_t VirtualKeyFor(SDL_Scancode scancode, SDL_Keycode keycode, uint16_t modifiers = KMOD_NUM);
 
 TShiftState ShiftStateFor(uint16_t sdlModifiers);
 

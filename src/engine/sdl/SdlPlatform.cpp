@@ -15,6 +15,7 @@
 #include "engine/Errors.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlX11.h"
+#include "engine/sdl/Shortcut.h"
 #include "engine/sdl/text/SdlTextRenderer.h"
 
 namespace {
@@ -60,6 +61,17 @@ std::string FindOnPath(const std::string& name) {
     start = end + 1;
   }
   return "";
+}
+
+// The start of a file, at most 64 KiB (a shortcut is a few lines).
+std::string ReadSmallFile(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    text.resize(64 * 1024);
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+  }
+  return text;
 }
 
 }  // namespace
@@ -112,7 +124,12 @@ TSdlPlatform::TSdlPlatform(const std::string& programDir) {
   SDL_RenderPresent(FRenderer);
   // Key releases are all the game reads from the keyboard; no text composition.
   SDL_StopTextInput();
+  WatchForWindowDestruction();
   FFocused = (SDL_GetWindowFlags(FWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
+
+  // Pads plugged in before the start steer from the first frame; their device-added events,
+  // still queued, then find them open already.
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenPad(i);
 
   FPlatform.ProgramDir = programDir.empty() ? ProgramFolder() : programDir;
   FText = std::make_unique<TSdlTextRenderer>(FPlatform.ProgramDir);
@@ -138,14 +155,14 @@ TSdlPlatform::~TSdlPlatform() {
   FSound.reset();
   if (FTexture) SDL_DestroyTexture(FTexture);
   if (FRenderer) SDL_DestroyRenderer(FRenderer);
-  if (FWindow) {
+  if (FWindow && !FWindowGone) {
     // SDL wakes its own event wait through a second X connection; the last wake-up may still be
     // on its way to the window, and a BadWindow for it would end the program with an error at
     // SDL_Quit, after Xlib's default error handling is back.
     SDL_HideWindow(FWindow);
     SyncWithXServer(FWindow);
-    SDL_DestroyWindow(FWindow);
   }
+  if (FWindow) SDL_DestroyWindow(FWindow);
   SDL_Quit();
 }
 
@@ -208,12 +225,12 @@ void TSdlPlatform::HandleEvent(const SDL_Event& e) {
       HandleWindowEvent(e.window);
       break;
     case SDL_KEYDOWN: {
-      uint16_t vk = VirtualKeyFor(e.key.keysym.scancode, e.key.keysym.sym);
+      uint16_t vk = VirtualKeyFor(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod);
       if (vk) FKeys.Press(e.key.keysym.scancode, vk);
       break;
     }
     case SDL_KEYUP: {
-      uint16_t vk = VirtualKeyFor(e.key.keysym.scancode, e.key.keysym.sym);
+      uint16_t vk = VirtualKeyFor(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod);
       FKeys.Release(e.key.keysym.scancode);
       TShiftState shift = ShiftStateFor(e.key.keysym.mod);
       if (vk) Deliver([ev, vk, shift] { ev->KeyUp(vk, shift); });
@@ -261,6 +278,14 @@ void TSdlPlatform::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_JOYDEVICEREMOVED:
       ClosePad(e.jdevice.which);
+      break;
+    case SDL_SYSWMEVENT:
+      // Another program destroyed the window: nothing can be shown any more, so the game ends
+      // as if its close had been answered YES, keeping its settings.
+      if (!FWindowGone && WindowDestroyed(e, FWindow)) {
+        FWindowGone = true;
+        Deliver([ev] { ev->WindowDestroyed(); });
+      }
       break;
     default:
       break;
@@ -328,6 +353,7 @@ bool TSdlPlatform::SetMode(bool fullScreen) {
       return false;
     }
     SDL_RestoreWindow(FWindow);
+    SDL_SetWindowMinimumSize(FWindow, FrameWidth, FrameHeight);
     SDL_SetWindowSize(FWindow, FrameWidth, FrameHeight);
     SDL_SetWindowPosition(FWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
@@ -375,9 +401,6 @@ void TSdlPlatform::Present(const TDirectDrawSurface& frame) {
   SDL_SetTextureScaleMode(FTexture, box.W == frame.Width() && box.H == frame.Height()
                                         ? SDL_ScaleModeNearest
                                         : SDL_ScaleModeLinear);
-  // Resizable only so that window managers offer the maximise button (which means full screen);
-  // the window itself keeps its 800 x 600 (see SDL_WINDOWEVENT_SIZE_CHANGED).
-  SDL_SetWindowMinimumSize(FWindow, FrameWidth, FrameHeight);
   SDL_SetRenderDrawColor(FRenderer, 0, 0, 0, 255);
   SDL_RenderClear(FRenderer);
   SDL_RenderCopy(FRenderer, FTexture, nullptr, &dst);
@@ -409,13 +432,21 @@ bool TSdlPlatform::MessageBox(const std::string& text, const std::string& captio
 
 void TSdlPlatform::OpenURL(const std::string& target) {
   if (target.empty()) return;
+  std::string arg = target;
+  // Desktops here have no handler for Windows internet shortcuts: open the page they name.
+  if (IsInternetShortcutName(target) && FileExists(target)) {
+    arg = InternetShortcutUrl(ReadSmallFile(target));
+    if (arg.empty()) {
+      std::fprintf(stderr, "Gulpwater: %s names no web page\n", target.c_str());
+      return;
+    }
+  }
   std::string opener = FindOnPath("xdg-open");
   if (opener.empty()) {
-    std::fprintf(stderr, "Gulpwater: cannot open %s: xdg-open not found\n", target.c_str());
+    std::fprintf(stderr, "Gulpwater: cannot open %s: xdg-open not found\n", arg.c_str());
     return;
   }
   // A name starting with '-' would be read as an option.
-  std::string arg = target;
   if (arg[0] == '-') arg.insert(0, "./");
   const char* argv[] = {opener.c_str(), arg.c_str(), nullptr};
   // Detached through an intermediate child, so the opener is never waited for and leaves no

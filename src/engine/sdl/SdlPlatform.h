@@ -101,6 +101,7 @@ class TSdlPlatform final : public IDisplay, public IClock, public IShell, public
   TApplication* FApp = nullptr;
   IWindowEvents* FEvents = nullptr;
   bool FCloseRequested = false;
+  bool FWindowGone = false;  // destroyed by another program
   bool FFocused = false;
   bool FLeftDownOnFrame = false;
   TKeyStateTracker FKeys;

@@ -40,6 +40,21 @@ void KeepXErrorsNonFatal() {
   if (auto set = reinterpret_cast<TSetHandler>(XlibSymbol("XSetErrorHandler"))) set(ReportXError);
 }
 
+void WatchForWindowDestruction() {
+  if (OnX11()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool WindowDestroyed(const SDL_Event& e, SDL_Window* window) {
+  if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr || window == nullptr) return false;
+  if (e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& x = e.syswm.msg->msg.x11.event;
+  if (x.type != DestroyNotify) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  return x.xdestroywindow.window == info.info.x11.window;
+}
+
 void SyncWithXServer(SDL_Window* window) {
   if (window == nullptr || !OnX11()) return;
   SDL_SysWMinfo info;
