@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Real-window smoke test: starts the game under a virtual X display with a window manager, checks
-# that the menu is drawn, that a close request asks before quitting, and that YES ends the program
-# cleanly with its settings written. Exit 77 (skipped) when the game's archives are not built or the
+# that the menu is drawn, that the window does not keep rewriting its size hints, that a close
+# request asks before quitting, that YES ends the program cleanly with its settings written, and
+# that a window destroyed by another program ends the game the same way. Exit 77 (skipped) when the game's archives are not built or the
 # program does not open the SDL window yet.
 #   smoke_xvfb.sh GAME_EXECUTABLE RUNTIME_DIR
 set -euo pipefail
@@ -85,6 +86,49 @@ kill -0 "$pid" 2>/dev/null && fail "the game did not end after YES"
 wait "$pid"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the game ended with status $rc"
+
+# A second start, in a window this time; another program destroys the window: the game ends as
+# after a confirmed close, saving its settings (the second start is counted in the file).
+printf '\001' | dd of="$work/Config.cfg" bs=1 seek=2 conv=notrunc 2>/dev/null
+GW_NO_MESSAGE_BOXES=1 SDL_AUDIODRIVER=dummy "$work/$game" >"$work/game.log" 2>&1 &
+pid=$!
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --name '^Gulpwater$' 2>/dev/null | head -1) && [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no window named Gulpwater at the second start"
+sleep 1
+# The window is told its minimum size when it is made or changes mode, not on every frame: a
+# window manager sees a handful of size-hint changes, not a hundred a second.
+timeout 2 xprop -spy -id "$win" WM_NORMAL_HINTS >"$work/hints.log" 2>/dev/null || true
+hints=$(wc -l <"$work/hints.log")
+echo "size-hint changes in 2 s of the menu in a window: $hints"
+[ "$hints" -le 5 ] || fail "the window rewrote its size hints $hints times in 2 s"
+python3 - "$win" <<'PY' || fail "could not destroy the window"
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(1)
+x.XDestroyWindow(d, int(sys.argv[1]))
+x.XSync(d, 0)
+x.XCloseDisplay(d)
+PY
+for _ in $(seq 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the game kept running after its window was destroyed"
+wait "$pid"
+rc=$?
+[ "$rc" -eq 0 ] || fail "the game ended with status $rc after its window was destroyed"
+runs=$(od -An -tu1 -j176 -N1 "$work/Config.cfg" | tr -d ' ')
+[ "$runs" = 2 ] || fail "the settings were not saved when the window was destroyed (start count $runs)"
 exit 0
 INNER
 chmod +x "$work/inside.sh"
@@ -97,4 +141,5 @@ if [ "$status" -ne 0 ]; then
 fi
 size=$(stat -c %s "$work/Config.cfg" 2>/dev/null || echo missing)
 [ "$size" = 184 ] || { echo "FAIL: Config.cfg is $size bytes, not 184"; exit 1; }
-echo "PASS: menu drawn, close asked, YES ended the game, Config.cfg written"
+echo "PASS: menu drawn, size hints quiet, close asked, YES ended the game, Config.cfg written;" \
+  "a destroyed window ended the game with its settings saved"

@@ -155,14 +155,20 @@ TSdlPlatform::~TSdlPlatform() {
   FSound.reset();
   if (FTexture) SDL_DestroyTexture(FTexture);
   if (FRenderer) SDL_DestroyRenderer(FRenderer);
-  if (FWindow && !FWindowGone) {
+  if (FWindowGone) {
+    // SDL would wait for ever for the destroyed window to be unmapped, in SDL_DestroyWindow as in
+    // SDL_Quit; the process is about to end, so the window and the display connection are left to
+    // it.
+    return;
+  }
+  if (FWindow) {
     // SDL wakes its own event wait through a second X connection; the last wake-up may still be
     // on its way to the window, and a BadWindow for it would end the program with an error at
     // SDL_Quit, after Xlib's default error handling is back.
     SDL_HideWindow(FWindow);
     SyncWithXServer(FWindow);
+    SDL_DestroyWindow(FWindow);
   }
-  if (FWindow) SDL_DestroyWindow(FWindow);
   SDL_Quit();
 }
 
