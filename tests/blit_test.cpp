@@ -344,10 +344,11 @@ TEST(Canvas, RectangleOutlineGeometry) {
 
 class TRecordingText : public ITextRenderer {
  public:
-  void DrawText(TDirectDrawSurface&, int x, int y, const std::string& text,
-                const TFont& font) override {
+  void DrawText(TDirectDrawSurface&, int x, int y, const std::string& text, const TFont& font,
+                double) override {
     Calls.push_back(Format("%d,%d,%s,%s,%d", x, y, text.c_str(), font.Name.c_str(), font.Size));
   }
+  TRect InkBounds(const std::string&, const TFont&, double) override { return {}; }
   std::vector<std::string> Calls;
 };
 
@@ -362,6 +363,62 @@ TEST(Canvas, TextGoesToTheRendererWhenThereIsOne) {
   s.Canvas().TextOut(10, 18, "Level");
   TDirectDrawSurface::TextRenderer = nullptr;
   EXPECT_EQ(text.Calls, std::vector<std::string>{"10,18,Level,Arial,20"});
+}
+
+// Ink as a real face gives it: whole-pixel sizes, a side bearing and a bold rim that do not scale.
+class TStepInk : public ITextRenderer {
+ public:
+  void DrawText(TDirectDrawSurface&, int, int, const std::string&, const TFont&, double) override {}
+  TRect InkBounds(const std::string& text, const TFont&, double scale) override {
+    ++Calls;
+    const int px = static_cast<int>(std::lround(23 * scale));  // a 23-pixel em at scale 1
+    return TRect{2, 5, 2 + static_cast<int>(text.size()) * px * 3 / 4 + 1, 5 + px};
+  }
+  int Calls = 0;
+};
+
+TEST(Canvas, FittingFindsTheLargestScaleThatKeepsTheInkInside) {
+  TStepInk ink;
+  TDirectDrawSurface::TextRenderer = &ink;
+  TDirectDrawSurface surface(1, 1);
+  TCanvas& c = surface.Canvas();
+  auto right = [&](int x, const std::string& t, double s) {
+    return x + ink.InkBounds(t, {}, s).Right;
+  };
+  struct TCase {
+    int X, Right;
+    const char* Text;
+    double Largest;
+  };
+  for (TCase k : {TCase{268, 448, "WWWWWWWWWW|", 1.0},
+                  {300, 568, "WWWWWWWWWWWW|", 1.0},
+                  {335, 380, "YES", 1.0},
+                  {410, 460, "NO", 1.0},
+                  {176, 295, "WINDOW", 1.0},
+                  {285, 511, "GAME OVER", 2.0},
+                  {50, 60, "far too long for ten columns", 1.0}}) {
+    ink.Calls = 0;
+    double s = c.ScaleToFit(k.X, k.Text, k.Right, k.Largest);
+    EXPECT_LE(s, k.Largest) << k.Text;
+    EXPECT_LE(ink.Calls, 6) << k.Text;
+    if (right(k.X, k.Text, 0.1) > k.Right) {  // cannot fit: the smallest size
+      EXPECT_DOUBLE_EQ(s, 0.1) << k.Text;
+      continue;
+    }
+    EXPECT_LE(right(k.X, k.Text, s), k.Right) << k.Text << " at " << s;
+    // No size between it and the largest allowed fits as well (whole pixels: 1/23 apart).
+    double bigger = std::min(k.Largest, s + 1.0 / 23);
+    if (bigger > s + 1e-9) {
+      EXPECT_GT(right(k.X, k.Text, bigger), k.Right) << k.Text << " at " << s;
+    }
+  }
+  // Centred: as far right of the centre as the ink starts left of it, give or take a pixel.
+  double s = c.ScaleToCentre(285, "GAME OVER", 398, 2.0);
+  TRect g = ink.InkBounds("GAME OVER", {}, s);
+  EXPECT_NEAR((285 + g.Left + 285 + g.Right - 1) / 2.0, 398, 4.0) << s;
+  EXPECT_GT(s, 1.0);
+  TDirectDrawSurface::TextRenderer = nullptr;
+  EXPECT_EQ(c.ScaleToFit(0, "no renderer", 1, 1.0), 1.0);
 }
 
 TEST(Surface, FillAndSize) {

@@ -73,7 +73,7 @@ TEST(TextRender, TextSitsBelowAndRightOfItsOriginInItsColour) {
   const uint32_t grey = 0x808080;
   s.Fill(grey);
   // Arial 16 pt is a 21-pixel em; a capital's top lies about ascent - cap height = 4 px down.
-  r.DrawText(s, 50, 215, "HIGH", Font("Arial", 16, false, RGB(255, 0, 0)));
+  r.DrawText(s, 50, 215, "HIGH", Font("Arial", 16, false, RGB(255, 0, 0)), 1.0);
   TBox b = Changed(s, grey);
   ASSERT_GT(b.Count, 50);
   EXPECT_GE(b.Left, 50);
@@ -96,12 +96,38 @@ TEST(TextRender, TextSitsBelowAndRightOfItsOriginInItsColour) {
   EXPECT_TRUE(solid);
 }
 
+// Fitting measures with InkBounds and then draws: both must agree to the pixel, and a scaled text
+// stays on the line its font's size gives it.
+TEST(TextRender, MeasuredInkIsDrawnInkAndScalingKeepsTheBaseline) {
+  TSdlTextRenderer r(KProgramDir);
+  for (const char* face : {"Arial", "Staccato222 BT"})
+    for (bool bold : {false, true}) {
+      TFont f = Font(face, 22, bold, RGB(255, 255, 255));
+      int baseline = 0;
+      for (double scale : {1.0, 0.55, 1.6}) {
+        TDirectDrawSurface s(700, 300);
+        r.DrawText(s, 40, 120, "HEXAMETER", f, scale);
+        TBox drawn = Changed(s, 0);
+        TRect ink = r.InkBounds("HEXAMETER", f, scale);
+        std::string what = Format("%s%s at %.2f", face, bold ? " bold" : "", scale);
+        EXPECT_EQ(ink, (TRect{drawn.Left - 40, drawn.Top - 120, drawn.Right + 1 - 40,
+                              drawn.Bottom + 1 - 120}))
+            << what;
+        // Capitals without descenders: the ink's bottom is the baseline, to a brush's dip.
+        if (scale == 1.0) baseline = ink.Bottom;
+        EXPECT_NEAR(ink.Bottom, baseline, 2) << what;
+      }
+    }
+  EXPECT_EQ(r.InkBounds("   ", Font("Arial", 16, false, 0), 1.0), TRect{});
+  EXPECT_EQ(r.InkBounds("", Font("Arial", 16, false, 0), 1.0), TRect{});
+}
+
 TEST(TextRender, BoldIsHeavierForBothFaces) {
   TSdlTextRenderer r(KProgramDir);
   for (const char* face : {"Arial", "Staccato222 BT"}) {
     TDirectDrawSurface regular(400, 100), bold(400, 100);
-    r.DrawText(regular, 10, 10, "WINDOW", Font(face, 22, false, RGB(255, 255, 255)));
-    r.DrawText(bold, 10, 10, "WINDOW", Font(face, 22, true, RGB(255, 255, 255)));
+    r.DrawText(regular, 10, 10, "WINDOW", Font(face, 22, false, RGB(255, 255, 255)), 1.0);
+    r.DrawText(bold, 10, 10, "WINDOW", Font(face, 22, true, RGB(255, 255, 255)), 1.0);
     int inkRegular = 0, inkBold = 0;
     for (int i = 0; i < 400 * 100; ++i) {
       inkRegular += regular.Pixels()[i] & 0xFF;
@@ -116,8 +142,8 @@ TEST(TextRender, ClippingAtEveryEdgeKeepsTheVisiblePart) {
   TSdlTextRenderer r(KProgramDir);
   TFont f = Font("Staccato222 BT", 24, true, RGB(255, 255, 255));
   TDirectDrawSurface whole(200, 80), clipped(200, 80);
-  r.DrawText(whole, 20, 20, "EXIT GAME?", f);
-  r.DrawText(clipped, -7, -9, "EXIT GAME?", f);  // 27 left and 29 up of the first
+  r.DrawText(whole, 20, 20, "EXIT GAME?", f, 1.0);
+  r.DrawText(clipped, -7, -9, "EXIT GAME?", f, 1.0);  // 27 left and 29 up of the first
   for (int y = 0; y + 29 < 80; ++y)
     for (int x = 0; x + 27 < 200; ++x)
       ASSERT_EQ(clipped.Row(y)[x], whole.Row(y + 29)[x + 27]) << x << "," << y;
@@ -126,17 +152,17 @@ TEST(TextRender, ClippingAtEveryEdgeKeepsTheVisiblePart) {
   TDirectDrawSurface tiny(6, 5);
   for (auto [x, y] : {std::pair{4, 3}, {-3, -20}, {-100000, 5}, {5, 100000}, {INT32_MAX - 5, 0},
                       {INT32_MIN + 5, INT32_MIN + 5}})
-    r.DrawText(tiny, x, y, "Clipped", Font("Arial", 45, true, RGB(255, 255, 255)));
+    r.DrawText(tiny, x, y, "Clipped", Font("Arial", 45, true, RGB(255, 255, 255)), 1.0);
   TDirectDrawSurface empty;
-  r.DrawText(empty, 0, 0, "Nothing", f);
-  r.DrawText(whole, 0, 0, "", f);
-  r.DrawText(whole, 0, 0, "   ", f);
+  r.DrawText(empty, 0, 0, "Nothing", f, 1.0);
+  r.DrawText(whole, 0, 0, "", f, 1.0);
+  r.DrawText(whole, 0, 0, "   ", f, 1.0);
 }
 
 TEST(TextRender, SingleByteTextIsDrawn) {
   TSdlTextRenderer r(KProgramDir);
   TDirectDrawSurface s(100, 40);
-  r.DrawText(s, 5, 5, "\xC4\xD6", Font("Arial", 16, false, RGB(255, 255, 255)));  // Latin-1
+  r.DrawText(s, 5, 5, "\xC4\xD6", Font("Arial", 16, false, RGB(255, 255, 255)), 1.0);  // Latin-1
   EXPECT_GT(Changed(s, 0).Count, 20);
 }
 

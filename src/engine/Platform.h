@@ -71,12 +71,17 @@ class IClock {
   virtual uint32_t NowMs() = 0;
 };
 
-// Draws text onto a surface with the canvas font (no background).
+// Draws text onto a surface with the canvas font (no background). `scale` draws the letters that
+// much smaller (below 1) or larger (above 1) than the font's size, on the baseline that size gives.
 class ITextRenderer {
  public:
   virtual ~ITextRenderer() = default;
+  // Called by TCanvas: the text's cell has its top-left corner at (x, y).
   virtual void DrawText(TDirectDrawSurface& surface, int x, int y, const std::string& text,
-                        const TFont& font) = 0;
+                        const TFont& font, double scale) = 0;
+  // Called by TCanvas to fit text into a place: the pixels DrawText would touch with the cell at
+  // (0, 0), right and bottom exclusive; an empty rectangle when nothing would show.
+  virtual TRect InkBounds(const std::string& text, const TFont& font, double scale) = 0;
 };
 
 enum class TMsgIcon { None, Information, Warning, Error };

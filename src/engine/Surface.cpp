@@ -8,6 +8,33 @@
 
 ITextRenderer* TDirectDrawSurface::TextRenderer = nullptr;
 
+namespace {
+
+// Scales text is drawn at: a tenth of its size is past reading, four times is past any place.
+constexpr double kSmallestScale = 0.1, kLargestScale = 4.0;
+
+// The largest scale up to `largest` at which the ink's right edge, taken from the cell's left,
+// stays within room(ink) pixels.
+template <class TRoom>
+double FitScale(ITextRenderer* r, const TFont& font, const std::string& text, double largest,
+                TRoom room) {
+  double scale = std::clamp(largest, kSmallestScale, kLargestScale);
+  if (r == nullptr || text.empty()) return scale;
+  // The ink's right edge grows about in proportion to the scale, so each step lands close; the
+  // renderer's whole-pixel sizes may need a few more.
+  for (int step = 0; step < 16 && scale > kSmallestScale; ++step) {
+    TRect ink = r->InkBounds(text, font, scale);
+    if (ink.Right <= ink.Left) return scale;
+    double fits = room(ink);
+    if (ink.Right <= fits) return scale;
+    const double next = scale * std::max(fits, 0.0) / ink.Right;
+    scale = std::max(kSmallestScale, std::min(next, scale * 0.97));
+  }
+  return scale;
+}
+
+}  // namespace
+
 void TDirectDrawSurface::SetSize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
@@ -24,9 +51,29 @@ TCanvas& TDirectDrawSurface::Canvas() {
   return *FCanvas;
 }
 
-void TCanvas::TextOut(int x, int y, const std::string& text) {
+void TCanvas::TextOut(int x, int y, const std::string& text) { TextOutScaled(x, y, text, 1.0); }
+
+void TCanvas::TextOutScaled(int x, int y, const std::string& text, double scale) {
   if (TDirectDrawSurface::TextRenderer && !text.empty())
-    TDirectDrawSurface::TextRenderer->DrawText(FSurface, x, y, text, Font);
+    TDirectDrawSurface::TextRenderer->DrawText(FSurface, x, y, text, Font,
+                                               std::clamp(scale, kSmallestScale, kLargestScale));
+}
+
+double TCanvas::ScaleToFit(int x, const std::string& text, int right, double largest) {
+  const double room = static_cast<double>(right) - x;
+  return FitScale(TDirectDrawSurface::TextRenderer, Font, text, largest,
+                  [room](const TRect&) { return room; });
+}
+
+double TCanvas::ScaleToCentre(int x, const std::string& text, int centre, double largest) {
+  // The ink ends at x + right and starts at x + left: centred when right = 2 (centre - x) - left.
+  const double twice = 2.0 * (static_cast<double>(centre) - x);
+  return FitScale(TDirectDrawSurface::TextRenderer, Font, text, largest,
+                  [twice](const TRect& ink) { return twice - ink.Left; });
+}
+
+void TCanvas::TextOutWithin(int x, int y, const std::string& text, int right) {
+  TextOutScaled(x, y, text, ScaleToFit(x, text, right, 1.0));
 }
 
 namespace {

@@ -33,6 +33,15 @@ class TCanvas {
   TPen Pen;
   // Draws text with its top-left corner at (x, y) in surface pixels.
   void TextOut(int x, int y, const std::string& text);
+  // TextOut with the letters `scale` times the font's size (0.1 to 4), on the same baseline.
+  void TextOutScaled(int x, int y, const std::string& text, double scale);
+  // The largest scale up to `largest` at which text drawn at x ends before column `right`.
+  double ScaleToFit(int x, const std::string& text, int right, double largest);
+  // The largest scale up to `largest` at which text drawn at x ends no further right of `centre`
+  // than it starts left of it.
+  double ScaleToCentre(int x, const std::string& text, int centre, double largest);
+  // TextOut, made only as much smaller as it takes to end before column `right`.
+  void TextOutWithin(int x, int y, const std::string& text, int right);
   // Outline of the rectangle (left, top, right, bottom) with the pen, centred on the edges.
   void Rectangle(int left, int top, int right, int bottom);
   // Gives the canvas back before the surface is presented (no state is lost).

@@ -18,6 +18,14 @@ const char* const kScript = "Staccato222 BT";
 const char* const kArial = "Arial";
 const char* const kCreditLine = "Gulpwater: code, pictures, sound and music by the Gulpwater team";
 
+// Where lettering of unforeseen width must end (surface columns, exclusive): the options text
+// field as far in from its right edge as its text starts from the left; the high-score names
+// before the score column; the answers within their hot areas; a typed name within the question
+// box's band. The question box's picture is centred on its lettering.
+constexpr int kTagFieldRight = 448, kNameColumnRight = 380;
+constexpr int kYesRight = 380, kNoRight = 460;
+constexpr int kNameEntryRight = 568, kQuestionBoxCentre = 398;
+
 void SetFont(TCanvas& c, const char* name, int size, bool bold, TColor color) {
   c.Font.Name = name;
   c.Font.Size = size;
@@ -25,19 +33,21 @@ void SetFont(TCanvas& c, const char* name, int size, bool bold, TColor color) {
   c.Font.Color = color;
 }
 
-// YES and NO of a question box; the highlighted answer is white, the other black.
+// YES and NO of a question box; the highlighted answer is white, the other black. Both are drawn
+// at one size, the largest at which each stays within its hot area.
 void DrawAnswerPair(TCanvas& c, uint8_t cursor) {
-  if (cursor == 1) {
-    c.Font.Color = kWhite;
-    c.TextOut(335, 310, "YES");
-    c.Font.Color = kBlack;
-    c.TextOut(410, 310, "NO");
-  } else if (cursor == 2) {
-    c.Font.Color = kWhite;
-    c.TextOut(410, 310, "NO");
-    c.Font.Color = kBlack;
-    c.TextOut(335, 310, "YES");
-  }
+  if (cursor != 1 && cursor != 2) return;
+  const double scale =
+      std::min(c.ScaleToFit(335, "YES", kYesRight, 1.0), c.ScaleToFit(410, "NO", kNoRight, 1.0));
+  struct TAnswer {
+    int X;
+    const char* Text;
+  };
+  const TAnswer yes{335, "YES"}, no{410, "NO"};
+  c.Font.Color = kWhite;
+  c.TextOutScaled(cursor == 1 ? yes.X : no.X, 310, cursor == 1 ? yes.Text : no.Text, scale);
+  c.Font.Color = kBlack;
+  c.TextOutScaled(cursor == 1 ? no.X : yes.X, 310, cursor == 1 ? no.Text : yes.Text, scale);
 }
 
 std::string Cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
@@ -85,9 +95,10 @@ void TForm1::DrawScreenText(TCanvas& c) {
       default: break;
     }
     SetFont(c, kScript, 22, true, kWhite);
-    std::string text = Settings.ExtraText.Text();
-    if (Run.ExtraTextEditing && !cursorBit) text = Cut(text + "|", 11);
-    c.TextOut(268, 390, text);
+    // Typed text is sized with its cursor, so that it keeps one size while the cursor blinks.
+    const std::string text = Settings.ExtraText.Text(), withCursor = Cut(text + "|", 11);
+    const double scale = c.ScaleToFit(268, withCursor, kTagFieldRight, 1.0);
+    c.TextOutScaled(268, 390, Run.ExtraTextEditing && !cursorBit ? withCursor : text, scale);
   }
 
   SetFont(c, kScript, 16, true, kWhite);
@@ -99,15 +110,15 @@ void TForm1::DrawScreenText(TCanvas& c) {
       const auto& e = Settings.HiScores[n - 1];
       std::string score = Format("%.10u", e.Score ^ kScoreMask);
       if (n == 1) {
-        c.TextOut(50, 215, "1        " + e.Name.Text());
+        c.TextOutWithin(50, 215, "1        " + e.Name.Text(), kNameColumnRight);
         c.TextOut(390, 215, score);
         c.Font.Color = kBlack;
       } else if (n < 10) {
         int y = 215 + 24 * (n - 1);
-        c.TextOut(50, y, std::to_string(n) + "        " + e.Name.Text());
+        c.TextOutWithin(50, y, std::to_string(n) + "        " + e.Name.Text(), kNameColumnRight);
         c.TextOut(390, y, score);
       } else {
-        c.TextOut(45, 431, "10       " + e.Name.Text());
+        c.TextOutWithin(45, 431, "10       " + e.Name.Text(), kNameColumnRight);
         c.TextOut(390, 431, score);
       }
     }
@@ -127,9 +138,9 @@ void TForm1::DrawScreenText(TCanvas& c) {
     c.TextOut(270, 240, "PLEASE ENTER YOUR NAME");
     c.TextOut(270, 260, "    THEN PRESS \"ENTER\"");
     SetFont(c, kScript, 22, true, kWhite);
-    std::string name = Run.PlayerName;
-    if (cursorBit) name = Cut(name + "|", 13);
-    c.TextOut(300, 300, name);
+    const std::string withCursor = Cut(Run.PlayerName + "|", 13);
+    const double scale = c.ScaleToFit(300, withCursor, kNameEntryRight, 1.0);
+    c.TextOutScaled(300, 300, cursorBit ? withCursor : Run.PlayerName, scale);
   }
 
   if (screen == "Clear?") {
@@ -161,8 +172,10 @@ void TForm1::DrawScreenText(TCanvas& c) {
   }
 
   if (screen == "GameOver") {
+    // The box's only line: as large as it takes to stand in the middle of the box.
     SetFont(c, kScript, 25, true, kWhite);
-    c.TextOut(285, 270, "GAME OVER");
+    const double scale = c.ScaleToCentre(285, "GAME OVER", kQuestionBoxCentre, 2.0);
+    c.TextOutScaled(285, 270, "GAME OVER", scale);
   } else if (screen == "Exit?" || screen == "ExitGame?") {
     SetFont(c, kScript, 24, true, kBlack);
     c.TextOut(320, 260, "EXIT GAME?");

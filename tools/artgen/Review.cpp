@@ -49,9 +49,14 @@ void Blit(cairo_t* cr, const TArtItem& it, int pattern, double x, double y, int 
 
 void Save(cairo_surface_t* s, const std::string& path) { cairo_surface_write_to_png(s, path.c_str()); }
 
+// The game draws its script lettering at 0.8 of the em asked for, with the baseline 0.905 em under
+// the text's top (see the text renderer); the review follows, roughly.
 TTextStyle Game(double pt, bool bold, TRgb c) {
   (void)bold;  // the script face has one weight; the game's bold shows as the same letters
-  return {TFontId::Script, PointsToPixels(pt), c};
+  return {TFontId::Script, PointsToPixels(pt) * 0.8, c};
+}
+double GameTop(cairo_t* cr, double pt, double y) {
+  return y + 0.905 * PointsToPixels(pt) - TextAscent(cr, Game(pt, false, {0, 0, 0}));
 }
 const TRgb Black{0, 0, 0}, White{1, 1, 1}, Red{1, 0, 0};
 
@@ -162,7 +167,7 @@ void ComposeScreens(const TArtOutput& out, const std::string& dir) {
     if (has(name)) Blit(cr, out.Get(name), pattern, x, y, div);
   };
   auto text = [&](cairo_t* cr, double pt, bool bold, TRgb c, double x, double y, const std::string& s) {
-    DrawText(cr, Game(pt, bold, c), x, y, s);
+    DrawText(cr, Game(pt, bold, c), x, GameTop(cr, pt, y), s);
   };
   auto frameRect = [&](cairo_t* cr, double l, double t, double r, double b) {
     cairo_rectangle(cr, l + 0.5, t + 0.5, r - l - 1, b - t - 1);

@@ -234,7 +234,11 @@ void Panel(cairo_t* cr, const TArtData& data, const TArtSection& s) {
 
 void QuestionBox(cairo_t* cr, const TArtSection& s) {
   auto [w, h] = Size(s);
-  Card(cr, s, w, h, 22);
+  const double top = s.Num("card_top") - 170;  // the picture's top is at screen y 170
+  cairo_save(cr);
+  cairo_translate(cr, 0, top);
+  Card(cr, s, w, h - top, 22);
+  cairo_restore(cr);
   double y0 = s.Num("band_from") - 170, y1 = s.Num("band_to") - 170;
   RoundedRect(cr, 10, y0, w - 20, y1 - y0, 8);
   SetRgb(cr, s.Rgb("band"));

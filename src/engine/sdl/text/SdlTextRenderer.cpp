@@ -57,6 +57,25 @@ const char* const KSystemFontDirs[] = {
 
 }  // namespace
 
+// A canvas face as drawn with the file that stands in for it.
+struct TFace {
+  std::string Path;  // "" when no font file can be found
+  bool SyntheticBold = false;
+  double Scale = 1.0;     // ems drawn per em asked for
+  double Baseline = 0.0;  // depth of the baseline under the cell's top, in ems asked for;
+                          // 0 keeps the file's own ascent
+};
+
+// The game's layout gives its script lettering less room than Kaushan Script takes: at 22 points
+// "OFF" has 51 pixels before the edge of its highlight and "WINDOW" 119 before the "/" after it,
+// and the highlights are centred on a baseline 0.905 em under the text's top, where Arial has it.
+// Kaushan's capitals are wide and its ascent is 1.08 em, so as it comes it runs past those edges
+// and sits low. At 0.8 of the em asked for (the largest at which every fixed label fits its place)
+// and on Arial's baseline it takes the room the layout gives it; the frame loop fits the texts
+// whose width it cannot know.
+constexpr double kScriptScale = 0.8;
+constexpr double kScriptBaseline = 0.905;
+
 struct TSdlTextRenderer::TImpl {
   std::string FontDir;
   bool TtfReady = false;
@@ -81,22 +100,23 @@ struct TSdlTextRenderer::TImpl {
     return found;
   }
 
-  // The file for a canvas font and whether bold must be made by the renderer.
-  std::string FileFor(const TFont& font, bool& syntheticBold) {
-    syntheticBold = false;
+  TFace FaceFor(const TFont& font) {
+    TFace face;
     if (strcasecmp(font.Name.c_str(), "Staccato222 BT") == 0) {
-      std::string p = Locate("KaushanScript-Regular.otf");
-      if (!p.empty()) {
-        syntheticBold = font.Bold;
-        return p;
+      face.Path = Locate("KaushanScript-Regular.otf");
+      if (!face.Path.empty()) {
+        face.SyntheticBold = font.Bold;
+        face.Scale = kScriptScale;
+        face.Baseline = kScriptBaseline;
+        return face;
       }
     }
-    std::string p = Locate(font.Bold ? "LiberationSans-Bold.ttf" : "LiberationSans-Regular.ttf");
-    if (!p.empty()) return p;
-    p = Locate("LiberationSans-Regular.ttf");
-    if (p.empty()) p = Locate("DejaVuSans.ttf");
-    syntheticBold = font.Bold && !p.empty();
-    return p;
+    face.Path = Locate(font.Bold ? "LiberationSans-Bold.ttf" : "LiberationSans-Regular.ttf");
+    if (!face.Path.empty()) return face;
+    face.Path = Locate("LiberationSans-Regular.ttf");
+    if (face.Path.empty()) face.Path = Locate("DejaVuSans.ttf");
+    face.SyntheticBold = font.Bold && !face.Path.empty();
+    return face;
   }
 
   TTF_Font* Open(const std::string& path, int pixels, bool bold) {
@@ -110,6 +130,38 @@ struct TSdlTextRenderer::TImpl {
       TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     Fonts[key] = f;  // a failure is remembered too, so it is reported once
     return f;
+  }
+
+  // The text's letters as ARGB, and how far under the cell's top the picture's top lies; nullptr
+  // when nothing can be drawn. The caller frees the picture.
+  SDL_Surface* Render(const std::string& text, const TFont& font, double scale, int& top) {
+    if (!TtfReady || text.empty()) return nullptr;
+    TFace face = FaceFor(font);
+    if (face.Path.empty()) {
+      if (!WarnedNoFont) std::fputs("Gulpwater: no font found, text is not drawn\n", stderr);
+      WarnedNoFont = true;
+      return nullptr;
+    }
+    const int em = PixelSize(font.Size);
+    const int drawn =
+        static_cast<int>(std::clamp<int64_t>(RoundInt(em * face.Scale * scale), 1, 1000));
+    TTF_Font* ttf = Open(face.Path, drawn, face.SyntheticBold);
+    if (ttf == nullptr) return nullptr;
+    int baseline = static_cast<int>(RoundInt(em * face.Baseline));
+    if (face.Baseline <= 0) {
+      TTF_Font* own = drawn == em ? ttf : Open(face.Path, em, face.SyntheticBold);
+      baseline = TTF_FontAscent(own != nullptr ? own : ttf);
+    }
+    top = baseline - TTF_FontAscent(ttf);
+
+    uint32_t pixel = ColorToPixel(font.Color);
+    SDL_Color fg{static_cast<Uint8>(pixel >> 16), static_cast<Uint8>(pixel >> 8),
+                 static_cast<Uint8>(pixel), 255};
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(ttf, ToUtf8(text).c_str(), fg);
+    if (glyphs == nullptr || glyphs->format->format == SDL_PIXELFORMAT_ARGB8888) return glyphs;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(glyphs);
+    return argb;
   }
 };
 
@@ -132,61 +184,67 @@ int TSdlTextRenderer::PixelSize(int points) {
   return std::clamp(px, 1, 1000);
 }
 
-std::string TSdlTextRenderer::FontFileFor(const TFont& font) {
-  bool bold;
-  return F->FileFor(font, bold);
+std::string TSdlTextRenderer::FontFileFor(const TFont& font) { return F->FaceFor(font).Path; }
+
+TRect TSdlTextRenderer::InkBounds(const std::string& text, const TFont& font, double scale) {
+  int top = 0;
+  SDL_Surface* argb = F->Render(text, font, scale, top);
+  if (argb == nullptr) return TRect{};
+  TRect ink{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int py = 0; py < argb->h; ++py) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(
+        static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(py) * argb->pitch);
+    for (int px = 0; px < argb->w; ++px)
+      if (row[px] >> 24) {
+        ink.Left = std::min(ink.Left, px);
+        ink.Right = std::max(ink.Right, px + 1);
+        ink.Top = std::min(ink.Top, top + py);
+        ink.Bottom = std::max(ink.Bottom, top + py + 1);
+      }
+  }
+  SDL_FreeSurface(argb);
+  return ink.Right > ink.Left ? ink : TRect{};
 }
 
-void TSdlTextRenderer::DrawText(TDirectDrawSurface& surface, int x, int y,
-                                const std::string& text, const TFont& font) {
-  if (!F->TtfReady || text.empty() || surface.Width() <= 0 || surface.Height() <= 0) return;
-  bool bold;
-  std::string path = F->FileFor(font, bold);
-  if (path.empty()) {
-    if (!F->WarnedNoFont) std::fputs("Gulpwater: no font found, text is not drawn\n", stderr);
-    F->WarnedNoFont = true;
+void TSdlTextRenderer::DrawText(TDirectDrawSurface& surface, int x, int y, const std::string& text,
+                                const TFont& font, double scale) {
+  if (surface.Width() <= 0 || surface.Height() <= 0) return;
+  int top = 0;
+  SDL_Surface* argb = F->Render(text, font, scale, top);
+  if (argb == nullptr) return;  // nothing visible (only spaces) or an unrenderable string
+  const int64_t y64 = static_cast<int64_t>(y) + top;
+  if (y64 < INT32_MIN || y64 > INT32_MAX) {
+    SDL_FreeSurface(argb);
     return;
   }
-  TTF_Font* ttf = F->Open(path, PixelSize(font.Size), bold);
-  if (ttf == nullptr) return;
-
-  uint32_t pixel = ColorToPixel(font.Color);
-  SDL_Color fg{static_cast<Uint8>(pixel >> 16), static_cast<Uint8>(pixel >> 8),
-               static_cast<Uint8>(pixel), 255};
-  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(ttf, ToUtf8(text).c_str(), fg);
-  if (glyphs == nullptr) return;  // nothing visible (only spaces) or an unrenderable string
-  SDL_Surface* argb = glyphs;
-  if (glyphs->format->format != SDL_PIXELFORMAT_ARGB8888)
-    argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (argb != nullptr) {
-    int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    int x1 = std::min<int64_t>(static_cast<int64_t>(x) + argb->w, surface.Width());
-    int y1 = std::min<int64_t>(static_cast<int64_t>(y) + argb->h, surface.Height());
-    const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    for (int py = y0; py < y1; ++py) {
-      const uint32_t* src =
-          reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
-                                            static_cast<size_t>(py - y) * argb->pitch) +
-          (x0 - x);
-      uint32_t* dst = surface.Row(py) + x0;
-      for (int px = x0; px < x1; ++px, ++src, ++dst) {
-        uint32_t a = *src >> 24;
-        if (a == 0) continue;
-        if (a == 255) {
-          *dst = pixel;
-          continue;
-        }
-        uint32_t d = *dst, na = 255 - a;
-        uint32_t dr = ((d >> 16) & 0xFF) * na + r * a, dg = ((d >> 8) & 0xFF) * na + g * a,
-                 db = (d & 0xFF) * na + b * a;
-        // Exact division by 255 with rounding.
-        dr = (dr + 128 + ((dr + 128) >> 8)) >> 8;
-        dg = (dg + 128 + ((dg + 128) >> 8)) >> 8;
-        db = (db + 128 + ((db + 128) >> 8)) >> 8;
-        *dst = (dr << 16) | (dg << 8) | db;
+  y = static_cast<int>(y64);
+  const uint32_t pixel = ColorToPixel(font.Color);
+  int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  int x1 = std::min<int64_t>(static_cast<int64_t>(x) + argb->w, surface.Width());
+  int y1 = std::min<int64_t>(static_cast<int64_t>(y) + argb->h, surface.Height());
+  const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+  for (int py = y0; py < y1; ++py) {
+    const uint32_t* src =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                          static_cast<size_t>(py - y) * argb->pitch) +
+        (x0 - x);
+    uint32_t* dst = surface.Row(py) + x0;
+    for (int px = x0; px < x1; ++px, ++src, ++dst) {
+      uint32_t a = *src >> 24;
+      if (a == 0) continue;
+      if (a == 255) {
+        *dst = pixel;
+        continue;
       }
+      uint32_t d = *dst, na = 255 - a;
+      uint32_t dr = ((d >> 16) & 0xFF) * na + r * a, dg = ((d >> 8) & 0xFF) * na + g * a,
+               db = (d & 0xFF) * na + b * a;
+      // Exact division by 255 with rounding.
+      dr = (dr + 128 + ((dr + 128) >> 8)) >> 8;
+      dg = (dg + 128 + ((dg + 128) >> 8)) >> 8;
+      db = (db + 128 + ((db + 128) >> 8)) >> 8;
+      *dst = (dr << 16) | (dg << 8) | db;
     }
-    if (argb != glyphs) SDL_FreeSurface(argb);
   }
-  SDL_FreeSurface(glyphs);
+  SDL_FreeSurface(argb);
 }
