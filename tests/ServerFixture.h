@@ -266,6 +266,14 @@ class TPgCluster {
   int FDatabases = 0;
 };
 
+// One cluster for the whole test program, made when first asked for.
+inline TPgCluster& SharedCluster() {
+  static TPgCluster cluster;
+  static const bool created = cluster.Create();
+  if (!created) ADD_FAILURE() << "no PostgreSQL cluster: " << cluster.Error;
+  return cluster;
+}
+
 // --- Players ---------------------------------------------------------------------------------------
 
 // One player's session: the game's HTTP client, which keeps the server's cookie.

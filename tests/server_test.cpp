@@ -16,17 +16,10 @@ using namespace gwtest;
 
 namespace {
 
-TPgCluster& Cluster() {
-  static TPgCluster cluster;
-  static const bool created = cluster.Create();
-  if (!created) ADD_FAILURE() << "no PostgreSQL cluster: " << cluster.Error;
-  return cluster;
-}
-
 // A fresh database of the given kind; empty when none could be made.
 std::string NewDatabase(const std::string& kind, const std::string& scratch) {
   if (kind == "sqlite") return "sqlite:" + scratch + "/db/scores.db";
-  return Cluster().NewDatabase();
+  return SharedCluster().NewDatabase();
 }
 
 std::string Pad(std::string message, char with = '0') {
@@ -49,7 +42,7 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
     Scratch = MakeScratchDir("server");
     ASSERT_FALSE(Scratch.empty());
     Db = NewDatabase(GetParam(), Scratch);
-    ASSERT_FALSE(Db.empty()) << Cluster().Error;
+    ASSERT_FALSE(Db.empty()) << SharedCluster().Error;
     ASSERT_TRUE(Server.Start(Db)) << Server.Error;
   }
   void TearDown() override {
@@ -418,7 +411,7 @@ TEST(ServerCommandLine, BadArgumentsOrDatabasesGetOneLineAndExitTwo) {
 // --- Many servers, one database ---------------------------------------------------------------------
 
 TEST(ServerCluster, TwoServersAcceptEachOthersTokensExactlyOnce) {
-  const std::string db = Cluster().NewDatabase();
+  const std::string db = SharedCluster().NewDatabase();
   ASSERT_FALSE(db.empty());
   TServerProcess a, b;
   ASSERT_TRUE(a.Start(db)) << a.Error;
