@@ -44,13 +44,16 @@ inline std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-// Runs a program and waits for it; its output goes to logFile (appended). Returns the exit code,
-// or -1 when it could not run. uid/gid: run as that user (root only).
+// Runs a program and waits for it, at most timeoutSeconds when that is not 0 (then the program and
+// its children are killed); its output goes to logFile (appended). Returns the exit code, or -1
+// when it could not run or was killed. uid/gid: run as that user (root only).
 inline int RunProgram(const std::vector<std::string>& argv, const std::string& logFile,
-                      uid_t uid = static_cast<uid_t>(-1), gid_t gid = static_cast<gid_t>(-1)) {
+                      uid_t uid = static_cast<uid_t>(-1), gid_t gid = static_cast<gid_t>(-1),
+                      int timeoutSeconds = 0) {
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
   if (pid == 0) {
+    ::setpgid(0, 0);
     const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (log >= 0) {
       ::dup2(log, 1);
@@ -66,8 +69,18 @@ inline int RunProgram(const std::vector<std::string>& argv, const std::string& l
     ::execv(args[0], args.data());
     ::_exit(127);
   }
+  const auto deadline = TClock::now() + std::chrono::seconds(timeoutSeconds);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, timeoutSeconds > 0 ? WNOHANG : 0);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return -1;
+    if (timeoutSeconds > 0 && TClock::now() > deadline) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    if (timeoutSeconds > 0) std::this_thread::sleep_for(50ms);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -9,9 +9,8 @@ namespace {
 const char* const Style = R"CSS(
 @font-face { font-family: "Kaushan Script"; src: url("/static/kaushan-script.otf") format("opentype"); font-display: swap; }
 * { box-sizing: border-box; }
-html { background: #082648; }
-body { margin: 0; min-height: 100vh; color: #1D5C73; font: 16px/1.45 "Liberation Sans", Arial, Helvetica, sans-serif;
-  background: linear-gradient(#3FA7C9, #17608F 45%, #082648); }
+html { background: #082648 linear-gradient(#3FA7C9, #17608F 45%, #082648) fixed; }
+body { margin: 0; min-height: 100vh; color: #1D5C73; font: 16px/1.45 "Liberation Sans", Arial, Helvetica, sans-serif; }
 .water { position: fixed; inset: 0; z-index: -1; background: url("/static/water.jpg") center bottom / cover no-repeat;
   transform: scale(1.12); transform-origin: 50% 100%; }
 main { max-width: 780px; margin: 0 auto; padding: 28px 16px 48px; }
@@ -20,8 +19,10 @@ main { max-width: 780px; margin: 0 auto; padding: 28px 16px 48px; }
 h1, h2, .logo, .tagline, .button { font-family: "Kaushan Script", "Liberation Sans", cursive; font-weight: normal; }
 h1 { margin: 0 0 6px; text-align: center; font-size: 46px; line-height: 1.15; color: #1D5C73; }
 h2 { margin: 18px 0 4px; font-size: 28px; color: #1D5C73; }
+h2:first-child { margin-top: 0; }
 .logo { text-align: center; font-size: 92px; line-height: 1; color: #FFDC4C; margin-top: 8px;
   text-shadow: -3px -3px 0 #071E40, 3px -3px 0 #071E40, -3px 3px 0 #071E40, 3px 3px 0 #071E40, 0 4px 0 #071E40, 0 6px 14px rgba(0,0,0,.4); }
+.logo.small { display: block; font-size: 56px; margin: 0 0 14px; text-decoration: none; }
 .tagline { text-align: center; font-size: 30px; color: #FFDC4C; margin: 0 0 22px;
   text-shadow: -2px -2px 0 #071E40, 2px -2px 0 #071E40, -2px 2px 0 #071E40, 2px 2px 0 #071E40; }
 table { width: 100%; border-collapse: separate; border-spacing: 0 6px; }
@@ -53,6 +54,8 @@ std::string Head(const std::string& title) {
 }
 
 const char* const Foot = "</main></body></html>\n";
+
+const char* const SmallLogo = "<a class=\"logo small\" href=\"/\">Gulpwater</a>\n";
 
 }  // namespace
 
@@ -134,6 +137,7 @@ std::string HomePage(bool hasBrowserBuild) {
 
 std::string WorldTablePage(const TTablePage& page, int64_t firstRank) {
   std::string h = Head("Gulpwater: world high scores");
+  h += SmallLogo;
   h += "<div class=\"panel\">\n<h1>World high scores</h1>\n";
   if (page.Rows.empty()) {
     h += "<p class=\"empty\">No scores yet. Send yours from the game's high-score table!</p>\n";
@@ -167,6 +171,7 @@ std::string WorldTablePage(const TTablePage& page, int64_t firstRank) {
 
 std::string TableUnavailablePage() {
   std::string h = Head("Gulpwater: world high scores");
+  h += SmallLogo;
   h += "<div class=\"panel\">\n<h1>World high scores</h1>\n"
        "<p class=\"empty\">The table cannot be read just now. Please try again in a minute.</p>\n"
        "<nav><a class=\"button\" href=\"/\">Home</a></nav>\n</div>\n";
