@@ -236,6 +236,67 @@ TEST(ServerFaults, FullDiskUnderSqliteRefusesCleanlyAndKeepsTheDatabase) {
   std::filesystem::remove_all(scratch);
 }
 
+int ConnectLoopback(uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// True once the server has closed the connection (after whatever reply it sent).
+bool ClosedByServer(int fd, std::string* reply = nullptr) {
+  char buf[512];
+  for (;;) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) {
+      if (reply) reply->append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+  }
+}
+
+TEST(ServerFaults, HeaderLinesWithoutEndOrOneByteAtATimeEndTheRequest) {
+  const std::string scratch = MakeScratchDir("slow");
+  TServerProcess server;
+  ASSERT_TRUE(server.Start("sqlite:" + scratch + "/scores.db")) << server.Error;
+  // Header lines without end: refused once the request passes what any request needs.
+  const int flood = ConnectLoopback(server.Port);
+  ASSERT_GE(flood, 0);
+  const std::string start = "GET /healthz HTTP/1.1\r\n";
+  ::send(flood, start.data(), start.size(), MSG_NOSIGNAL);
+  const std::string line = "X-More: " + std::string(1000, 'a') + "\r\n";
+  size_t sent = 0;
+  while (sent < 64 * 1024 * 1024 && ::send(flood, line.data(), line.size(), MSG_NOSIGNAL) > 0)
+    sent += line.size();
+  EXPECT_LT(sent, 64u * 1024 * 1024) << "the server kept reading";
+  // A request that trickles in, a byte at a time: cut off rather than held for ever.
+  const int drip = ConnectLoopback(server.Port);
+  ASSERT_GE(drip, 0);
+  const std::string slow = start + "X-Slow: " + std::string(200, 'a');
+  bool cut = false;
+  const auto deadline = TClock::now() + 30s;
+  for (size_t i = 0; !cut && TClock::now() < deadline; i = (i + 1) % slow.size()) {
+    if (::send(drip, &slow[i], 1, MSG_NOSIGNAL) != 1) cut = true;
+    std::this_thread::sleep_for(200ms);
+    cut = cut || ClosedByServer(drip);
+  }
+  EXPECT_TRUE(cut);
+  ::close(flood);
+  ::close(drip);
+  // Meanwhile and after, players are served.
+  TPlayer p(server.Port);
+  EXPECT_TRUE(p.Send("Ann", 1));
+  EXPECT_EQ(server.Kill(SIGTERM), 0);
+  std::filesystem::remove_all(scratch);
+}
+
 TEST(ServerFaults, AThousandSilentConnectionsDoNotStopOtherPlayers) {
   rlimit r{};
   ::getrlimit(RLIMIT_NOFILE, &r);
@@ -248,15 +309,10 @@ TEST(ServerFaults, AThousandSilentConnectionsDoNotStopOtherPlayers) {
   TServerProcess server;
   ASSERT_TRUE(server.Start("sqlite:" + scratch + "/scores.db")) << server.Error;
 
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(server.Port);
   std::vector<int> silent;
   for (int i = 0; i < 1000; ++i) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << i;
+    const int fd = ConnectLoopback(server.Port);
+    ASSERT_GE(fd, 0) << i;
     silent.push_back(fd);
   }
   // Other players are served meanwhile, within the game's own time budget.
@@ -271,10 +327,7 @@ TEST(ServerFaults, AThousandSilentConnectionsDoNotStopOtherPlayers) {
   std::vector<bool> done(silent.size());
   while (closed < silent.size() && TClock::now() < deadline) {
     for (size_t i = 0; i < silent.size(); ++i) {
-      if (done[i]) continue;
-      pollfd p{silent[i], POLLIN, 0};
-      char c;
-      if (::poll(&p, 1, 0) > 0 && ::recv(silent[i], &c, 1, MSG_DONTWAIT) <= 0) {
+      if (!done[i] && ClosedByServer(silent[i])) {
         done[i] = true;
         ++closed;
       }
