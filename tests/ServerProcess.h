@@ -90,13 +90,17 @@ class TServerProcess {
   TServerProcess() = default;
   TServerProcess(const TServerProcess&) = delete;
   TServerProcess& operator=(const TServerProcess&) = delete;
-  ~TServerProcess() { Kill(SIGKILL); }
+  ~TServerProcess() {
+    Kill(SIGKILL);
+    if (!FLog.empty()) std::filesystem::remove(FLog);
+  }
 
   // Starts the server and waits for its "listening on" line; false (see Error) when it does not
   // come. listen: HOST:PORT, 127.0.0.1:0 for any free port.
   bool Start(const std::string& db, const std::vector<std::string>& extra = {"--rate-limit", "0"},
              const std::string& listen = "127.0.0.1:0") {
     Kill(SIGKILL);
+    if (!FLog.empty()) std::filesystem::remove(FLog);
     FLog = std::filesystem::temp_directory_path().string() + "/gw-server-" +
            std::to_string(::getpid()) + "-" + std::to_string(++FStarts) + ".log";
     std::vector<std::string> argv = {std::string(GW_BUILD_DIR) + "/gulpwater-scores", "--listen",
