@@ -1,7 +1,8 @@
 // The score store on one SQLite file, for one machine. Writes go through one writer thread that
 // commits whatever has queued up meanwhile in one transaction (WAL, synchronous=FULL), so that
 // many uploads share one flush to the disk and each is answered only once it is on it. Reads use
-// connections of their own and never wait for the writer.
+// connections of their own and never wait for the writer, and so does the copying of the log into
+// the database file (the checkpoint), which runs on a thread of its own rather than in a commit.
 #include <sqlite3.h>
 
 #include <condition_variable>
@@ -25,6 +26,8 @@ namespace {
 constexpr int BusyTimeoutMs = 5000;
 constexpr size_t MaxBatch = 512;
 constexpr size_t MaxIdleReaders = 8;
+constexpr int CheckpointPages = 1000;  // of the write-ahead log, SQLite's own default
+constexpr auto CheckpointEvery = std::chrono::seconds(5);
 
 // One SQLite connection and its prepared statements.
 class TSqliteDb {
@@ -88,6 +91,7 @@ class TSqliteDb {
   }
 
   bool InTransaction() const { return FDb && !sqlite3_get_autocommit(FDb); }
+  sqlite3* Handle() const { return FDb; }
 
  private:
   sqlite3_stmt* Prepare(const std::string& sql, std::string& error) {
@@ -134,6 +138,12 @@ class TSqliteStore final : public IScoreStore {
     }
     FQueueReady.notify_all();
     if (FWriter.joinable()) FWriter.join();
+    {
+      std::lock_guard<std::mutex> lock(FCheckpointLock);
+      FCheckpointStop = true;
+    }
+    FCheckpointDue.notify_all();
+    if (FCheckpointer.joinable()) FCheckpointer.join();
   }
 
   bool Start(std::string& error) {
@@ -145,7 +155,6 @@ class TSqliteStore final : public IScoreStore {
       return false;
     }
     if (!FWriterDb.Open(FPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error)) return false;
-    std::optional<int64_t> ignored;
     if (!FWriterDb.Exec("PRAGMA journal_mode=WAL", {}, error) ||
         !FWriterDb.Exec("PRAGMA synchronous=FULL", {}, error) ||
         !FWriterDb.Exec("BEGIN IMMEDIATE", {}, error)) {
@@ -163,6 +172,9 @@ class TSqliteStore final : public IScoreStore {
     auto reader = AcquireReader(error);
     if (!reader) return false;
     ReleaseReader(std::move(reader));
+    if (!FCheckpointDb.Open(FPath, SQLITE_OPEN_READWRITE, error)) return false;
+    sqlite3_wal_hook(FWriterDb.Handle(), &TSqliteStore::AfterCommit, this);
+    FCheckpointer = std::thread([this] { CheckpointLoop(); });
     FWriter = std::thread([this] { WriterLoop(); });
     return true;
   }
@@ -296,6 +308,26 @@ class TSqliteStore final : public IScoreStore {
     }
   }
 
+  // Called by SQLite after each commit on the writer's connection, in place of its own checkpoint.
+  static int AfterCommit(void* self, sqlite3*, const char*, int logPages) {
+    if (logPages >= CheckpointPages) static_cast<TSqliteStore*>(self)->FCheckpointDue.notify_one();
+    return SQLITE_OK;
+  }
+
+  void CheckpointLoop() {
+    std::unique_lock<std::mutex> lock(FCheckpointLock);
+    while (!FCheckpointStop) {
+      FCheckpointDue.wait_for(lock, CheckpointEvery);
+      if (FCheckpointStop) break;
+      lock.unlock();
+      std::string error;
+      // A passive checkpoint copies what no reader still needs and never waits for anyone.
+      if (!FCheckpointDb.Exec("PRAGMA wal_checkpoint(PASSIVE)", {}, error))
+        LogProblem("sqlite-checkpoint", "cannot copy the log into " + FPath + ": " + error);
+      lock.lock();
+    }
+  }
+
   std::unique_ptr<TSqliteDb> AcquireReader(std::string& error) {
     {
       std::lock_guard<std::mutex> lock(FReadersLock);
@@ -326,6 +358,11 @@ class TSqliteStore final : public IScoreStore {
   bool FStopping = false;
   std::mutex FReadersLock;
   std::vector<std::unique_ptr<TSqliteDb>> FReaders;
+  TSqliteDb FCheckpointDb;
+  std::thread FCheckpointer;
+  std::mutex FCheckpointLock;
+  std::condition_variable FCheckpointDue;
+  bool FCheckpointStop = false;
 };
 
 }  // namespace
