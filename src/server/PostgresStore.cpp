@@ -25,7 +25,7 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-constexpr int MaxConnections = 16;
+constexpr int MaxConnections = 32;  // per server: mind max_connections when running several
 constexpr auto QueryTimeout = 5s;
 constexpr auto ReconnectPause = 200ms;  // after a failed connect, before the next try
 constexpr const char* ConnectTimeoutSeconds = "5";
@@ -291,47 +291,47 @@ class TPostgresStore final : public IScoreStore {
 
   // A connection for one request: an idle one that is still there, or a new one.
   std::unique_ptr<TPgConn> Acquire() {
-    std::vector<std::unique_ptr<TPgConn>> stale;
-    std::string error;
-    std::unique_ptr<TPgConn> conn;
-    {
-      std::unique_lock<std::mutex> lock(FLock);
-      const auto deadline = TClock::now() + QueryTimeout;
-      while (!conn) {
-        while (!FIdle.empty()) {
-          conn = std::move(FIdle.back());
-          FIdle.pop_back();
-          if (conn->StillThere()) break;
-          // The database went away under it, and so under every idle one.
-          --FOpen;
-          stale.push_back(std::move(conn));
-          for (auto& c : FIdle) stale.push_back(std::move(c));
-          FOpen -= static_cast<int>(FIdle.size());
-          FIdle.clear();
-        }
-        if (conn) break;
-        if (FOpen < MaxConnections) {
-          if (TClock::now() < FRetryAt) {
-            LogProblem("pg", "database: unreachable, retrying");
+    const auto deadline = TClock::now() + QueryTimeout;
+    for (;;) {
+      std::unique_ptr<TPgConn> conn;
+      {
+        std::unique_lock<std::mutex> lock(FLock);
+        while (FIdle.empty() && FOpen >= MaxConnections) {
+          if (FChanged.wait_until(lock, deadline) == std::cv_status::timeout && FIdle.empty() &&
+              FOpen >= MaxConnections) {
+            lock.unlock();
+            LogProblem("pg", "database: every connection is busy");
             return nullptr;
           }
-          ++FOpen;
-          break;
         }
-        if (FChanged.wait_until(lock, deadline) == std::cv_status::timeout && FIdle.empty()) {
-          LogProblem("pg", "database: every connection is busy");
+        if (!FIdle.empty()) {
+          conn = std::move(FIdle.back());
+          FIdle.pop_back();
+        } else if (TClock::now() < FRetryAt) {
+          lock.unlock();
+          LogProblem("pg", "database: unreachable, retrying");
           return nullptr;
+        } else {
+          ++FOpen;
         }
       }
+      if (!conn) return ConnectNew();
+      if (conn->StillThere()) return conn;
+      Drop(std::move(conn));  // the database went away under it, and so under every idle one
     }
-    stale.clear();
-    if (conn) return conn;
-    conn = Connect(FUri, error);
+  }
+
+  // A new connection, counted in FOpen already.
+  std::unique_ptr<TPgConn> ConnectNew() {
+    std::string error;
+    std::unique_ptr<TPgConn> conn = Connect(FUri, error);
     if (conn && !PrepareAll(*conn, error)) conn.reset();
     if (!conn) {
-      std::lock_guard<std::mutex> lock(FLock);
-      --FOpen;
-      FRetryAt = TClock::now() + ReconnectPause;
+      {
+        std::lock_guard<std::mutex> lock(FLock);
+        --FOpen;
+        FRetryAt = TClock::now() + ReconnectPause;
+      }
       FChanged.notify_one();
       LogProblem("pg", "database: " + error);
     }
@@ -339,19 +339,25 @@ class TPostgresStore final : public IScoreStore {
   }
 
   void Release(std::unique_ptr<TPgConn> conn) {
-    std::vector<std::unique_ptr<TPgConn>> dropped;
+    if (conn->Broken()) return Drop(std::move(conn));
     {
       std::lock_guard<std::mutex> lock(FLock);
-      if (conn->Broken()) {
-        dropped.push_back(std::move(conn));
-        for (auto& c : FIdle) dropped.push_back(std::move(c));
-        FOpen -= static_cast<int>(dropped.size());
-        FIdle.clear();
-      } else {
-        FIdle.push_back(std::move(conn));
-      }
+      FIdle.push_back(std::move(conn));
     }
     FChanged.notify_one();
+  }
+
+  // Closes a connection that failed, and every idle one with it: they share its fate.
+  void Drop(std::unique_ptr<TPgConn> conn) {
+    std::vector<std::unique_ptr<TPgConn>> dropped;
+    dropped.push_back(std::move(conn));
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      for (auto& c : FIdle) dropped.push_back(std::move(c));
+      FIdle.clear();
+      FOpen -= static_cast<int>(dropped.size());
+    }
+    FChanged.notify_all();
   }
 
   bool Query(const char* name, const TParams& params,
