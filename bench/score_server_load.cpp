@@ -111,15 +111,17 @@ void Measure(const std::string& store, const std::string& db, int players, doubl
   TTimes h = Health(server.Port, players, seconds);
   const double uploadsPerSecond = static_cast<double>(s.Accepted) / seconds;
   const double healthPerSecond = static_cast<double>(h.Accepted) / seconds;
-  std::printf("%-10s uploads %7.0f/s accepted (%ld refused)  send p50 %6.2f ms p99 %6.2f ms  "
-              "version p50 %5.2f p99 %6.2f  upload p50 %5.2f p99 %6.2f\n",
-              store.c_str(), uploadsPerSecond, s.Refused, Percentile(s.Send, .5),
-              Percentile(s.Send, .99), Percentile(s.Version, .5), Percentile(s.Version, .99),
-              Percentile(s.Upload, .5), Percentile(s.Upload, .99));
-  std::printf("%-10s /healthz %7.0f/s (%ld failed)  p50 %5.2f ms p99 %6.2f ms  "
-              "uploads at %.2f of the /healthz rate\n",
-              store.c_str(), healthPerSecond, h.Refused, Percentile(h.Health, .5),
-              Percentile(h.Health, .99), healthPerSecond > 0 ? uploadsPerSecond / healthPerSecond : 0);
+  std::printf(
+      "%-10s uploads %7.0f/s accepted (%ld refused)  send p50 %6.2f ms p99 %6.2f ms  "
+      "version p50 %5.2f p99 %6.2f  upload p50 %5.2f p99 %6.2f\n",
+      store.c_str(), uploadsPerSecond, s.Refused, Percentile(s.Send, .5), Percentile(s.Send, .99),
+      Percentile(s.Version, .5), Percentile(s.Version, .99), Percentile(s.Upload, .5),
+      Percentile(s.Upload, .99));
+  std::printf(
+      "%-10s /healthz %7.0f/s (%ld failed)  p50 %5.2f ms p99 %6.2f ms  "
+      "uploads at %.2f of the /healthz rate\n",
+      store.c_str(), healthPerSecond, h.Refused, Percentile(h.Health, .5),
+      Percentile(h.Health, .99), healthPerSecond > 0 ? uploadsPerSecond / healthPerSecond : 0);
   std::fflush(stdout);
   server.Kill(SIGTERM);
 }
@@ -138,7 +140,9 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--stores"))
       stores = argv[i + 1];
     else {
-      std::fprintf(stderr, "usage: score_server_load [--players N] [--seconds S] [--stores sqlite,postgresql]\n");
+      std::fprintf(
+          stderr,
+          "usage: score_server_load [--players N] [--seconds S] [--stores sqlite,postgresql]\n");
       return 2;
     }
   }

@@ -18,7 +18,8 @@ inline TPgCluster& SharedCluster() {
   return cluster;
 }
 
-// --- Players ---------------------------------------------------------------------------------------
+// --- Players
+// ---------------------------------------------------------------------------------------
 
 // One player's session: the game's HTTP client, which keeps the server's cookie.
 class TPlayer {

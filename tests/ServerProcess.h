@@ -215,8 +215,8 @@ class TPgCluster {
         return false;
       }
     }
-    if (RunProgram({FBin + "/initdb", "-D", FDir + "/data", "-A", "trust", "-U", "postgres",
-                    "-E", "UTF8", "--locale=C", "--no-sync"},
+    if (RunProgram({FBin + "/initdb", "-D", FDir + "/data", "-A", "trust", "-U", "postgres", "-E",
+                    "UTF8", "--locale=C", "--no-sync"},
                    FDir + "/initdb.log", FUid, FGid) != 0) {
       Error = "initdb failed: " + ReadAll(FDir + "/initdb.log");
       return false;

@@ -92,7 +92,8 @@ class TLoad {
 bool WaitForAccepted(TLoad& load, int n, std::chrono::seconds within) {
   const int target = load.AcceptedCount() + n;
   const auto deadline = TClock::now() + within;
-  while (load.AcceptedCount() < target && TClock::now() < deadline) std::this_thread::sleep_for(20ms);
+  while (load.AcceptedCount() < target && TClock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
   return load.AcceptedCount() >= target;
 }
 
@@ -220,12 +221,13 @@ TEST(ServerFaults, FullDiskUnderSqliteRefusesCleanlyAndKeepsTheDatabase) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
   std::string check;
-  sqlite3_exec(db, "PRAGMA integrity_check",
-               [](void* out, int, char** values, char**) {
-                 *static_cast<std::string*>(out) += values[0] ? values[0] : "";
-                 return 0;
-               },
-               &check, nullptr);
+  sqlite3_exec(
+      db, "PRAGMA integrity_check",
+      [](void* out, int, char** values, char**) {
+        *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+        return 0;
+      },
+      &check, nullptr);
   sqlite3_close(db);
   EXPECT_EQ(check, "ok");
   ASSERT_TRUE(server.Start("sqlite:" + file)) << server.Error;

@@ -19,8 +19,8 @@ struct TPicture {
     for (int y = std::max(0, top); y < std::min(Height, bottom); ++y)
       for (int x = 0; x < Width; ++x) {
         const uint8_t* p = &Rgb[(static_cast<size_t>(y) * Width + x) * 3];
-        if (std::abs(p[0] - int(rgb >> 16 & 255)) <= 6 && std::abs(p[1] - int(rgb >> 8 & 255)) <= 6 &&
-            std::abs(p[2] - int(rgb & 255)) <= 6)
+        if (std::abs(p[0] - int(rgb >> 16 & 255)) <= 6 &&
+            std::abs(p[1] - int(rgb >> 8 & 255)) <= 6 && std::abs(p[2] - int(rgb & 255)) <= 6)
           ++n;
       }
     return n;
@@ -29,7 +29,8 @@ struct TPicture {
   int Sandy(int top) const {
     int n = 0;
     for (size_t i = static_cast<size_t>(std::max(0, top)) * Width * 3; i + 2 < Rgb.size(); i += 3)
-      n += Rgb[i] > 140 && Rgb[i] > Rgb[i + 1] && Rgb[i + 1] > Rgb[i + 2] && Rgb[i] - Rgb[i + 2] > 50;
+      n += Rgb[i] > 140 && Rgb[i] > Rgb[i + 1] && Rgb[i + 1] > Rgb[i + 2] &&
+           Rgb[i] - Rgb[i + 2] > 50;
     return n;
   }
 };
@@ -47,14 +48,24 @@ bool LoadPng(const std::string& path, TPicture& out) {
 
 // A screenshot of url by headless Chromium, with no network but loopback and a profile of its own.
 bool Screenshot(const std::string& url, const std::string& png, const std::string& scratch) {
-  const std::vector<std::string> argv = {
-      "/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-      "--no-first-run", "--disable-background-networking", "--disable-component-update",
-      "--disable-sync", "--hide-scrollbars", "--user-data-dir=" + scratch + "/profile",
-      "--window-size=1000,900", "--virtual-time-budget=5000", "--screenshot=" + png, url};
+  const std::vector<std::string> argv = {"/usr/bin/chromium",
+                                         "--headless",
+                                         "--no-sandbox",
+                                         "--disable-gpu",
+                                         "--disable-quic",
+                                         "--no-first-run",
+                                         "--disable-background-networking",
+                                         "--disable-component-update",
+                                         "--disable-sync",
+                                         "--hide-scrollbars",
+                                         "--user-data-dir=" + scratch + "/profile",
+                                         "--window-size=1000,900",
+                                         "--virtual-time-budget=5000",
+                                         "--screenshot=" + png,
+                                         url};
   std::filesystem::remove(png);
-  return RunProgram(argv, scratch + "/chromium.log", static_cast<uid_t>(-1),
-                    static_cast<gid_t>(-1), 120) == 0 &&
+  return RunProgram(argv, scratch + "/chromium.log", static_cast<uid_t>(-1), static_cast<gid_t>(-1),
+                    120) == 0 &&
          std::filesystem::exists(png);
 }
 
@@ -67,8 +78,8 @@ TEST(ServerPage, ChromiumShowsTheWorldTableInTheGamesLook) {
     const char* Name;
     uint32_t Score;
     const char* Tag;
-  } sends[] = {{"Nemo", 48250, "reef"},  {"Dory", 41900, ""},       {"Marlin", 35600, "clown"},
-               {"Bruce", 35600, "sharks"}, {"Gill", 22150, "tank"}, {"", 18000, ""},
+  } sends[] = {{"Nemo", 48250, "reef"},    {"Dory", 41900, ""},       {"Marlin", 35600, "clown"},
+               {"Bruce", 35600, "sharks"}, {"Gill", 22150, "tank"},   {"", 18000, ""},
                {"Pearl", 12400, "squid"},  {"Squirt", 9800, "turtle"}};
   for (const auto& s : sends) {
     TPlayer p(server.Port);
@@ -79,8 +90,8 @@ TEST(ServerPage, ChromiumShowsTheWorldTableInTheGamesLook) {
   const std::string base = "http://" + server.Address();
 
   TPicture table;
-  ASSERT_TRUE(Screenshot(base + "/cgi/version.pl?prg=Gulpwater&show&type=0", review + "/world-table.png",
-                         scratch))
+  ASSERT_TRUE(Screenshot(base + "/cgi/version.pl?prg=Gulpwater&show&type=0",
+                         review + "/world-table.png", scratch))
       << ReadAll(scratch + "/chromium.log");
   ASSERT_TRUE(LoadPng(review + "/world-table.png", table));
   EXPECT_EQ(table.Width, 1000);

@@ -16,9 +16,11 @@ TEST(ServerPages, EveryStoredTextIsEscaped) {
   page.Total = 1;
   const std::string html = WorldTablePage(page, 1);
   EXPECT_EQ(html.find("<script>"), std::string::npos);
-  EXPECT_NE(html.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;&amp;&#39;"), std::string::npos);
+  EXPECT_NE(html.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;&amp;&#39;"),
+            std::string::npos);
   EXPECT_EQ(ScoresJson(page, 1),
-            "{\"scores\":[{\"rank\":1,\"name\":\"\\u003cscript>alert(\\\"x\\\")\\u003c/script>&'\\\\\\n\\u0001\","
+            "{\"scores\":[{\"rank\":1,\"name\":\"\\u003cscript>alert(\\\"x\\\")\\u003c/"
+            "script>&'\\\\\\n\\u0001\","
             "\"score\":7,\"tag\":\"\\u003cscript>alert(\\\"x\\\")\\u003c/script>&'\\\\\\n\\u0001\","
             "\"time\":\"1970-01-01T00:00:00Z\"}],\"total\":1}");
 }
@@ -58,7 +60,8 @@ TEST(ServerRateLimit, AMinutesAllowanceRefillsEvenly) {
   EXPECT_TRUE(limit.Allow("10.0.0.1", ERateKind::Upload, t0));   // a separate allowance
   EXPECT_TRUE(limit.Allow("10.0.0.2", ERateKind::Version, t0));  // and a separate address
   EXPECT_FALSE(limit.Allow("10.0.0.1", ERateKind::Version, t0 + 19s));
-  EXPECT_TRUE(limit.Allow("10.0.0.1", ERateKind::Version, t0 + 20s));  // a third of a minute: one more
+  EXPECT_TRUE(
+      limit.Allow("10.0.0.1", ERateKind::Version, t0 + 20s));  // a third of a minute: one more
   EXPECT_FALSE(limit.Allow("10.0.0.1", ERateKind::Version, t0 + 20s));
   // Addresses quiet for a minute are forgotten.
   EXPECT_TRUE(limit.Allow("10.0.0.3", ERateKind::Version, t0 + 200s));

@@ -14,9 +14,11 @@ const char* const kTagFins =
     "keyup 70 shift\nkeyup 73 shift\nkeyup 78 shift\nkeyup 83 shift\n"
     "keyup 13\nkeyup 27\nkeyup 38\n";
 // Types the name Ann, confirms it and answers YES on "Send".
-const char* const kAnnSaysYes = "keyup 65 shift\nkeyup 78\nkeyup 78\nkeyup 13\nkeyup 13\nframes 1\ndump\n";
+const char* const kAnnSaysYes =
+    "keyup 65 shift\nkeyup 78\nkeyup 78\nkeyup 13\nkeyup 13\nframes 1\ndump\n";
 
-class ServerReplayTest : public PlayReplayTest, public ::testing::WithParamInterface<std::string> {};
+class ServerReplayTest : public PlayReplayTest,
+                         public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ServerReplayTest, YesSendsTheResultToTheWorldTableAndRecordsItAtHome) {
   const std::string scratch = MakeScratchDir("replay");
@@ -35,7 +37,11 @@ TEST_P(ServerReplayTest, YesSendsTheResultToTheWorldTableAndRecordsItAtHome) {
   EXPECT_HAS(d[0], "[\"Anonymous\",700],[\"Ann\",700],[\"Anonymous\",600]");
 
   const THttpResult json = Fetch(server.Port, "/api/scores");
-  EXPECT_EQ(json.Body.rfind("{\"scores\":[{\"rank\":1,\"name\":\"Ann\",\"score\":700,\"tag\":\"FINS\",\"time\":\"", 0), 0u)
+  EXPECT_EQ(
+      json.Body.rfind(
+          "{\"scores\":[{\"rank\":1,\"name\":\"Ann\",\"score\":700,\"tag\":\"FINS\",\"time\":\"",
+          0),
+      0u)
       << json.Body;
   EXPECT_NE(json.Body.find("\"total\":1}"), std::string::npos) << json.Body;
   const THttpResult page = Fetch(server.Port, "/cgi/version.pl?prg=Gulpwater&show&type=0");

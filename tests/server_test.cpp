@@ -64,7 +64,8 @@ class ServerTest : public ::testing::TestWithParam<std::string> {
   TServerProcess Server;
 };
 
-// --- What it serves --------------------------------------------------------------------------------
+// --- What it serves
+// --------------------------------------------------------------------------------
 
 TEST_P(ServerTest, VersionQueryGivesAFreshTokenAndStartsASession) {
   httplib::Client c("127.0.0.1", Server.Port);
@@ -93,13 +94,17 @@ TEST_P(ServerTest, AcceptedUploadsFormTheTableBestFirstEqualScoresByTime) {
     const char* Name;
     uint32_t Score;
     const char* Tag;
-  } sends[] = {{"Bob", 500, ""}, {"Ann", 700, "fins"}, {"Cy", 500, ""}, {"", 0, ""},
+  } sends[] = {{"Bob", 500, ""},
+               {"Ann", 700, "fins"},
+               {"Cy", 500, ""},
+               {"", 0, ""},
                {"NEMO12345678", 4294967295u, "T10charsXY"}};
   for (const auto& s : sends) {
     TPlayer p(Server.Port);
     EXPECT_TRUE(p.Send(s.Name, s.Score, s.Tag)) << s.Name;
   }
-  const std::string time = "\"time\":\"20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z\"";
+  const std::string time =
+      "\"time\":\"20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z\"";
   auto row = [&](int rank, const char* name, const char* score, const char* tag) {
     return std::string("\\{\"rank\":") + std::to_string(rank) + ",\"name\":\"" + name +
            "\",\"score\":" + score + ",\"tag\":\"" + tag + "\"," + time + "\\}";
@@ -107,15 +112,15 @@ TEST_P(ServerTest, AcceptedUploadsFormTheTableBestFirstEqualScoresByTime) {
   const THttpResult all = Fetch(Server.Port, "/api/scores");
   ASSERT_TRUE(all.Ok) << all.Error;
   EXPECT_TRUE(std::regex_match(
-      all.Body, std::regex("\\{\"scores\":\\[" + row(1, "NEMO12345678", "4294967295", "T10charsXY") +
-                           "," + row(2, "Ann", "700", "fins") + "," + row(3, "Bob", "500", "") +
-                           "," + row(4, "Cy", "500", "") + "," + row(5, "", "0", "") +
-                           "\\],\"total\":5\\}")))
+      all.Body,
+      std::regex("\\{\"scores\":\\[" + row(1, "NEMO12345678", "4294967295", "T10charsXY") + "," +
+                 row(2, "Ann", "700", "fins") + "," + row(3, "Bob", "500", "") + "," +
+                 row(4, "Cy", "500", "") + "," + row(5, "", "0", "") + "\\],\"total\":5\\}")))
       << all.Body;
   const THttpResult page = Fetch(Server.Port, "/api/scores?limit=2&offset=2");
-  EXPECT_TRUE(std::regex_match(page.Body, std::regex("\\{\"scores\":\\[" + row(3, "Bob", "500", "") +
-                                                     "," + row(4, "Cy", "500", "") +
-                                                     "\\],\"total\":5\\}")))
+  EXPECT_TRUE(
+      std::regex_match(page.Body, std::regex("\\{\"scores\":\\[" + row(3, "Bob", "500", "") + "," +
+                                             row(4, "Cy", "500", "") + "\\],\"total\":5\\}")))
       << page.Body;
   EXPECT_EQ(Fetch(Server.Port, "/api/scores?offset=9").Body, "{\"scores\":[],\"total\":5}");
 
@@ -123,10 +128,12 @@ TEST_P(ServerTest, AcceptedUploadsFormTheTableBestFirstEqualScoresByTime) {
   const THttpResult html = Fetch(Server.Port, "/cgi/version.pl?prg=Gulpwater&show&type=0");
   ASSERT_TRUE(html.Ok);
   size_t at = 0;
-  for (const char* cell : {"<td>1</td><td class=\"name\">NEMO12345678</td><td class=\"num\">4294967295</td>",
-                           "<td>2</td><td class=\"name\">Ann</td><td class=\"num\">700</td><td class=\"tag\">fins</td>",
-                           "<td>3</td><td class=\"name\">Bob</td>", "<td>4</td><td class=\"name\">Cy</td>",
-                           "<td>5</td><td class=\"name anonymous\">Anonymous</td>"}) {
+  for (const char* cell :
+       {"<td>1</td><td class=\"name\">NEMO12345678</td><td class=\"num\">4294967295</td>",
+        "<td>2</td><td class=\"name\">Ann</td><td class=\"num\">700</td><td "
+        "class=\"tag\">fins</td>",
+        "<td>3</td><td class=\"name\">Bob</td>", "<td>4</td><td class=\"name\">Cy</td>",
+        "<td>5</td><td class=\"name anonymous\">Anonymous</td>"}) {
     at = html.Body.find(cell, at);
     EXPECT_NE(at, std::string::npos) << cell;
   }
@@ -180,7 +187,8 @@ TEST_P(ServerTest, EverythingElseIsNotFoundAndBadPagingIsRefused) {
             std::string::npos);
 }
 
-// --- Every refusal ---------------------------------------------------------------------------------
+// --- Every refusal
+// ---------------------------------------------------------------------------------
 
 struct TRefusalContext {
   ServerTest* Test;
@@ -209,7 +217,8 @@ std::function<THttpResult(TRefusalContext&)> WithToken(
 }
 
 // Sends the inf= text given, with a fresh player's session.
-std::function<THttpResult(TRefusalContext&)> RawUpload(std::function<std::string(const std::string&)> text) {
+std::function<THttpResult(TRefusalContext&)> RawUpload(
+    std::function<std::string(const std::string&)> text) {
   return [text](TRefusalContext& c) {
     TPlayer p = c.NewPlayer();
     const std::string t = p.Token();
@@ -267,52 +276,76 @@ const TRefusal Refusals[] = {
        EXPECT_FALSE(p.Token().empty());
        return p.Upload(NewSecret(), "Ann", 700);
      }},
-    {"TokenNotOfOurs", 403, "unknown token", WithToken([](auto&) { return Valid("0123456789abcdefXYZ"); })},
+    {"TokenNotOfOurs", 403, "unknown token",
+     WithToken([](auto&) { return Valid("0123456789abcdefXYZ"); })},
     {"NoToken", 403, "unknown token", WithToken([](auto&) { return Valid(""); })},
-    {"LetterOutsideTheAlphabet", 400, "alphabet",
-     RawUpload([](auto& t) { std::string s = EncodeUpload(Valid(t)); s[3] = 'I'; return s; })},
-    {"LowerCaseLetters", 400, "alphabet",
-     RawUpload([](auto& t) {
+    {"LetterOutsideTheAlphabet", 400, "alphabet", RawUpload([](auto& t) {
+       std::string s = EncodeUpload(Valid(t));
+       s[3] = 'I';
+       return s;
+     })},
+    {"LowerCaseLetters", 400, "alphabet", RawUpload([](auto& t) {
        std::string s = EncodeUpload(Valid(t));
        for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
        return s;
      })},
-    {"LetterMissing", 400, "length",
-     RawUpload([](auto& t) { std::string s = EncodeUpload(Valid(t)); s.pop_back(); return s; })},
+    {"LetterMissing", 400, "length", RawUpload([](auto& t) {
+       std::string s = EncodeUpload(Valid(t));
+       s.pop_back();
+       return s;
+     })},
     {"PaddingBitsSet", 400, "length", RawUpload([](auto&) { return std::string("9A"); })},
     {"FarTooLong", 400, "too long", RawUpload([](auto&) { return std::string(300, 'A'); })},
     {"NoMessage", 400, "fields", RawUpload([](auto&) { return std::string(); })},
-    {"NoInf", 400, "no inf", [](TRefusalContext& c) { return Fetch(c.Port, "/cgi/version.pl?hs&prg=Gulpwater"); }},
+    {"NoInf", 400, "no inf",
+     [](TRefusalContext& c) { return Fetch(c.Port, "/cgi/version.pl?hs&prg=Gulpwater"); }},
     {"MissingPadding", 400, "not padded",
      WithToken([](auto& t) { return Message("0", "Ann", "700", "G", t, "", false); })},
     {"ExtraPadding", 400, "z=", WithToken([](auto& t) { return Valid(t) + "00000"; })},
-    {"PaddingNotZero", 400, "z=", WithToken([](auto& t) { return Pad(Message("0", "Ann", "700", "G", t, "", false), '1'); })},
+    {"PaddingNotZero", 400, "z=", WithToken([](auto& t) {
+       return Pad(Message("0", "Ann", "700", "G", t, "", false), '1');
+     })},
     {"FieldsOutOfOrder", 400, "fields",
      WithToken([](auto& t) { return Pad("name=Ann|type=0|score=700|key=G|p=" + t + "|add=|z="); })},
     {"FieldRenamed", 400, "fields",
      WithToken([](auto& t) { return Pad("type=0|nick=Ann|score=700|key=G|p=" + t + "|add=|z="); })},
     {"FieldMissing", 400, "fields",
      WithToken([](auto& t) { return Pad("type=0|name=Ann|score=700|p=" + t + "|add=|z="); })},
-    {"TypeNotZero", 400, "type", WithToken([](auto& t) { return Message("1", "Ann", "700", "G", t, ""); })},
-    {"NameThirteenLong", 400, "name", WithToken([](auto& t) { return Message("0", "ABCDEFGHIJKLM", "700", "G", t, ""); })},
-    {"NameWithSpace", 400, "name", WithToken([](auto& t) { return Message("0", "Ann Lee", "700", "G", t, ""); })},
-    {"NameWithMarkup", 400, "name", WithToken([](auto& t) { return Message("0", "<b>", "700", "G", t, ""); })},
-    {"NameNotAscii", 400, "name", WithToken([](auto& t) { return Message("0", "Zo\xC3\xAB", "700", "G", t, ""); })},
-    {"ScoreTooBig", 400, "score", WithToken([](auto& t) { return Message("0", "Ann", "4294967296", "G", t, ""); })},
-    {"ScoreLeadingZero", 400, "score", WithToken([](auto& t) { return Message("0", "Ann", "0700", "G", t, ""); })},
-    {"ScoreNegative", 400, "score", WithToken([](auto& t) { return Message("0", "Ann", "-1", "G", t, ""); })},
-    {"ScoreSigned", 400, "score", WithToken([](auto& t) { return Message("0", "Ann", "+7", "G", t, ""); })},
-    {"ScoreEmpty", 400, "score", WithToken([](auto& t) { return Message("0", "Ann", "", "G", t, ""); })},
-    {"ScoreHex", 400, "score", WithToken([](auto& t) { return Message("0", "Ann", "0x2BC", "G", t, ""); })},
-    {"KeyOther", 400, "key", WithToken([](auto& t) { return Message("0", "Ann", "700", "H", t, ""); })},
-    {"KeyTwice", 400, "key", WithToken([](auto& t) { return Message("0", "Ann", "700", "GG", t, ""); })},
+    {"TypeNotZero", 400, "type",
+     WithToken([](auto& t) { return Message("1", "Ann", "700", "G", t, ""); })},
+    {"NameThirteenLong", 400, "name",
+     WithToken([](auto& t) { return Message("0", "ABCDEFGHIJKLM", "700", "G", t, ""); })},
+    {"NameWithSpace", 400, "name",
+     WithToken([](auto& t) { return Message("0", "Ann Lee", "700", "G", t, ""); })},
+    {"NameWithMarkup", 400, "name",
+     WithToken([](auto& t) { return Message("0", "<b>", "700", "G", t, ""); })},
+    {"NameNotAscii", 400, "name",
+     WithToken([](auto& t) { return Message("0", "Zo\xC3\xAB", "700", "G", t, ""); })},
+    {"ScoreTooBig", 400, "score",
+     WithToken([](auto& t) { return Message("0", "Ann", "4294967296", "G", t, ""); })},
+    {"ScoreLeadingZero", 400, "score",
+     WithToken([](auto& t) { return Message("0", "Ann", "0700", "G", t, ""); })},
+    {"ScoreNegative", 400, "score",
+     WithToken([](auto& t) { return Message("0", "Ann", "-1", "G", t, ""); })},
+    {"ScoreSigned", 400, "score",
+     WithToken([](auto& t) { return Message("0", "Ann", "+7", "G", t, ""); })},
+    {"ScoreEmpty", 400, "score",
+     WithToken([](auto& t) { return Message("0", "Ann", "", "G", t, ""); })},
+    {"ScoreHex", 400, "score",
+     WithToken([](auto& t) { return Message("0", "Ann", "0x2BC", "G", t, ""); })},
+    {"KeyOther", 400, "key",
+     WithToken([](auto& t) { return Message("0", "Ann", "700", "H", t, ""); })},
+    {"KeyTwice", 400, "key",
+     WithToken([](auto& t) { return Message("0", "Ann", "700", "GG", t, ""); })},
     {"ExtraTextElevenLong", 400, "extra text",
      WithToken([](auto& t) { return Message("0", "Ann", "700", "G", t, "ABCDEFGHIJK"); })},
-    {"ExtraTextWithDot", 400, "extra text", WithToken([](auto& t) { return Message("0", "Ann", "700", "G", t, "a.b"); })},
+    {"ExtraTextWithDot", 400, "extra text",
+     WithToken([](auto& t) { return Message("0", "Ann", "700", "G", t, "a.b"); })},
     {"RequestLineOf5KiB", 414, "too long",
      [](TRefusalContext& c) {
        TPlayer p = c.NewPlayer();
-       return p.Http.Get(std::string(TWorldClient::VersionTarget) + "&x=" + std::string(5 * 1024, 'a'));
+       return p.Http.Get(std::string(TWorldClient::VersionTarget) +
+                         "&x=" + std::string(5 * 1024, 'a'));
      }},
     {"OverTheRateLimit", 429, "too many",
      [](TRefusalContext& c) {
@@ -347,7 +380,8 @@ TEST_P(ServerTest, EveryRefusalNamesItsReasonAndTheServerStaysUp) {
   EXPECT_EQ(Total(), accepted);
 }
 
-// --- Starting and stopping -------------------------------------------------------------------------
+// --- Starting and stopping
+// -------------------------------------------------------------------------
 
 TEST_P(ServerTest, TermFinishesCleanlyAndTheTableOutlivesTheServer) {
   TPlayer p(Server.Port);
@@ -368,8 +402,10 @@ TEST(ServerCommandLine, BadArgumentsOrDatabasesGetOneLineAndExitTwo) {
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(newer.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE schema_info (version INTEGER NOT NULL);"
-                               "INSERT INTO schema_info VALUES (99);", nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE schema_info (version INTEGER NOT NULL);"
+                           "INSERT INTO schema_info VALUES (99);",
+                           nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
   }
@@ -389,7 +425,8 @@ TEST(ServerCommandLine, BadArgumentsOrDatabasesGetOneLineAndExitTwo) {
       {{"--listen", "127.0.0.1:0", "--db", db, "--web", scratch + "/none"}, "--web"},
       {{"--listen", "127.0.0.1:0", "--db", db, "--verbose"}, "unknown argument"},
       {{"--listen", "127.0.0.1:0", "--db", db, "--rate-limit"}, "needs a value"},
-      {{"--listen", "127.0.0.1:0", "--db", "sqlite:/proc/none/scores.db"}, "cannot open the database"},
+      {{"--listen", "127.0.0.1:0", "--db", "sqlite:/proc/none/scores.db"},
+       "cannot open the database"},
       {{"--listen", "127.0.0.1:0", "--db", "sqlite:" + newer}, "newer"},
       {{"--listen", "127.0.0.1:0", "--db", "postgresql:///gw?host=" + scratch + "/no-socket"},
        "cannot open the database"},
@@ -408,7 +445,8 @@ TEST(ServerCommandLine, BadArgumentsOrDatabasesGetOneLineAndExitTwo) {
   std::filesystem::remove_all(scratch);
 }
 
-// --- Many servers, one database ---------------------------------------------------------------------
+// --- Many servers, one database
+// ---------------------------------------------------------------------
 
 TEST(ServerCluster, TwoServersAcceptEachOthersTokensExactlyOnce) {
   const std::string db = SharedCluster().NewDatabase();
@@ -435,7 +473,8 @@ TEST(ServerCluster, TwoServersAcceptEachOthersTokensExactlyOnce) {
     viaB.Http = viaA.Http;
     viaB.Http.SetServer("127.0.0.1", b.Port);
     std::atomic<int> ok{0};
-    std::thread other([&] { ok += viaB.Upload(token, "Race" + std::to_string(i), 5).Body == "OK"; });
+    std::thread other(
+        [&] { ok += viaB.Upload(token, "Race" + std::to_string(i), 5).Body == "OK"; });
     ok += viaA.Upload(token, "Race" + std::to_string(i), 5).Body == "OK";
     other.join();
     acceptedTwice += ok == 2;

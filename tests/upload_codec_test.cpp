@@ -57,9 +57,10 @@ TEST(UploadMessage, SplitsExactlyWhatTheBuilderWrites) {
   EXPECT_EQ(f->P, "tok");
   EXPECT_EQ(f->Add, "HELLO");
   EXPECT_EQ(f->Z, "0000");
-  for (const char* bad : {"", "type=0", "type=0|name=|score=|key=|p=|add=",
-                          "type=0|name=|score=|key=|p=|add=|z=|", "name=|type=0|score=|key=|p=|add=|z=",
-                          "type=0|name=|score=|key=|p=|add=|extra=|z=", "type=0|name=|score=|key=|p=|add=|Z="})
+  for (const char* bad :
+       {"", "type=0", "type=0|name=|score=|key=|p=|add=", "type=0|name=|score=|key=|p=|add=|z=|",
+        "name=|type=0|score=|key=|p=|add=|z=", "type=0|name=|score=|key=|p=|add=|extra=|z=",
+        "type=0|name=|score=|key=|p=|add=|Z="})
     EXPECT_FALSE(SplitUploadMessage(bad)) << bad;
 }
 
@@ -71,7 +72,8 @@ TEST(UploadCheck, TakesEveryMessageTheGameCanBuild) {
     const char* Tag;
   } sends[] = {{"", 0, ""}, {"NEMO12345678", 4294967295u, "ABCDEFGHIJ"}, {"a1", 10, "z9"}};
   for (const auto& s : sends) {
-    const std::string inf = EncodeUpload(BuildUploadMessage(s.Name, s.Score, UploadKey, token, s.Tag));
+    const std::string inf =
+        EncodeUpload(BuildUploadMessage(s.Name, s.Score, UploadKey, token, s.Tag));
     EXPECT_LE(inf.size(), MaxUploadText);
     const TUpload u = CheckUpload(inf);
     EXPECT_EQ(u.Fault, EUploadFault::None) << FaultReason(u.Fault);

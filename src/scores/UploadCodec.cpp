@@ -42,7 +42,8 @@ std::optional<std::string> DecodeUpload(std::string_view text) {
   const size_t bits = text.size() * 5;
   const size_t n = bits / 8;
   const unsigned lead = LeadingBits(n);
-  if (n * 8 + lead != bits) return std::nullopt;  // no message of any length gives this many letters
+  if (n * 8 + lead != bits)
+    return std::nullopt;  // no message of any length gives this many letters
   std::string out;
   out.reserve(n);
   uint32_t acc = 0;
@@ -101,8 +102,8 @@ std::string BuildUploadMessage(std::string_view name, uint32_t plainScore, char 
 }
 
 std::optional<TUploadFields> SplitUploadMessage(std::string_view message) {
-  static constexpr std::string_view Names[] = {"type=", "name=", "score=", "key=",
-                                               "p=",    "add=",  "z="};
+  static constexpr std::string_view Names[] = {
+      "type=", "name=", "score=", "key=", "p=", "add=", "z="};
   TUploadFields f;
   std::string* values[] = {&f.Type, &f.Name, &f.Score, &f.Key, &f.P, &f.Add, &f.Z};
   std::string_view rest = message;

@@ -15,9 +15,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -30,9 +29,11 @@ constexpr size_t MinWorkers = 8;
 constexpr size_t MaxWorkers = 1024;
 constexpr auto WorkerIdleLife = std::chrono::seconds(30);
 constexpr int ListenBacklog = 4096;
-constexpr auto FirstRequestWait = std::chrono::seconds(2);  // and between requests on a kept connection
-constexpr auto RequestTime = std::chrono::seconds(10);      // from its first byte to its last reply byte
-constexpr size_t RequestBytes = 32 * 1024;                  // request line, header lines and body
+constexpr auto FirstRequestWait =
+    std::chrono::seconds(2);  // and between requests on a kept connection
+constexpr auto RequestTime =
+    std::chrono::seconds(10);               // from its first byte to its last reply byte
+constexpr size_t RequestBytes = 32 * 1024;  // request line, header lines and body
 constexpr auto StopCheck = std::chrono::milliseconds(100);
 constexpr size_t RequestsPerConnection = 100;
 constexpr size_t MaxBody = 4096;
@@ -191,8 +192,8 @@ class TGrowingPool final : public httplib::TaskQueue {
     std::unique_lock<std::mutex> lock(FLock);
     for (;;) {
       ++FIdle;
-      const bool woken = FWork.wait_for(lock, WorkerIdleLife,
-                                        [&] { return !FJobs.empty() || FShutdown; });
+      const bool woken =
+          FWork.wait_for(lock, WorkerIdleLife, [&] { return !FJobs.empty() || FShutdown; });
       --FIdle;
       if (!FJobs.empty()) {
         std::function<void()> job = std::move(FJobs.front());
@@ -255,8 +256,7 @@ TScoreHttpServer::TScoreHttpServer(TScoreService& service, std::string webDir)
   s.set_payload_max_length(MaxBody);
   if (!FWebDir.empty()) s.set_mount_point("/", FWebDir);
   const bool hasWebDir = !FWebDir.empty();
-  s.set_pre_routing_handler([this, hasWebDir](const httplib::Request& req,
-                                              httplib::Response& res) {
+  s.set_pre_routing_handler([this, hasWebDir](const httplib::Request& req, httplib::Response& res) {
     TRequest request{req.method, req.target, req.get_header_value("Cookie"), req.remote_addr};
     TReply reply = FService.Handle(request);
     if (reply.Unrouted && hasWebDir) return httplib::Server::HandlerResponse::Unhandled;
@@ -266,18 +266,19 @@ TScoreHttpServer::TScoreHttpServer(TScoreService& service, std::string webDir)
     res.set_header("Cache-Control", reply.CacheControl.empty() ? "no-store" : reply.CacheControl);
     return httplib::Server::HandlerResponse::Handled;
   });
-  s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-    std::string what = "unknown";
-    try {
-      if (ep) std::rethrow_exception(ep);
-    } catch (const std::exception& e) {
-      what = e.what();
-    } catch (...) {
-    }
-    LogProblem("exception", "a request failed: " + what);
-    res.status = 500;
-    res.set_content("ERROR: internal error\n", "text/plain; charset=utf-8");
-  });
+  s.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+        std::string what = "unknown";
+        try {
+          if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+          what = e.what();
+        } catch (...) {
+        }
+        LogProblem("exception", "a request failed: " + what);
+        res.status = 500;
+        res.set_content("ERROR: internal error\n", "text/plain; charset=utf-8");
+      });
 }
 
 TScoreHttpServer::~TScoreHttpServer() = default;

@@ -41,7 +41,8 @@ void LogProblem(const std::string& kind, const std::string& text) {
   {
     std::lock_guard<std::mutex> lock(LogLock());
     TQuiet& q = quiet[kind];
-    if (q.Last != std::chrono::steady_clock::time_point{} && now - q.Last < std::chrono::seconds(1)) {
+    if (q.Last != std::chrono::steady_clock::time_point{} &&
+        now - q.Last < std::chrono::seconds(1)) {
       ++q.HeldBack;
       return;
     }

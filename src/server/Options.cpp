@@ -80,7 +80,7 @@ bool ParseServerOptions(const std::vector<std::string>& args, TServerOptions& ou
       }
       out.RateLimit = static_cast<unsigned>(n);
     } else {
-      struct stat st{};
+      struct stat st {};
       if (::stat(v.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         error = "--web takes a folder, and '" + v + "' is not one";
         return false;

@@ -49,7 +49,8 @@ p { margin: 6px 0; }
 std::string Head(const std::string& title) {
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-         "<title>" + HtmlEscape(title) + "</title><style>" + Style +
+         "<title>" +
+         HtmlEscape(title) + "</title><style>" + Style +
          "</style></head>\n<body><div class=\"water\"></div><main>\n";
 }
 
@@ -64,12 +65,23 @@ std::string HtmlEscape(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -82,11 +94,21 @@ std::string JsonEscape(std::string_view text) {
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         // Control characters, and "<" so that the text is safe inside a page's script too.
         if (c < 0x20 || c == '<' || c == 0x7F) {
@@ -113,23 +135,26 @@ std::string IsoTime(int64_t timeUs) {
 
 std::string HomePage(bool hasBrowserBuild) {
   std::string h = Head("Gulpwater");
-  h += "<div class=\"logo\">Gulpwater</div><div class=\"tagline\">eat or be eaten</div>\n"
-       "<div class=\"panel\">\n"
-       "<h2>The game</h2>\n"
-       "<p>You are a small fish in a big sea. Swallow the fish smaller than you to grow, keep clear "
-       "of the bigger ones, catch the bonuses that float down and dodge the rest. Grow twice and "
-       "eat your fill to reach the next level; the sea gets busier as you go.</p>\n"
-       "<p>Steer with the arrow keys, the mouse or a joystick; P pauses, Esc leaves. A good game "
-       "earns a place in your own table of ten, and from there you can send it to the world "
-       "table.</p>\n"
-       "<h2>Getting it</h2>\n";
+  h +=
+      "<div class=\"logo\">Gulpwater</div><div class=\"tagline\">eat or be eaten</div>\n"
+      "<div class=\"panel\">\n"
+      "<h2>The game</h2>\n"
+      "<p>You are a small fish in a big sea. Swallow the fish smaller than you to grow, keep clear "
+      "of the bigger ones, catch the bonuses that float down and dodge the rest. Grow twice and "
+      "eat your fill to reach the next level; the sea gets busier as you go.</p>\n"
+      "<p>Steer with the arrow keys, the mouse or a joystick; P pauses, Esc leaves. A good game "
+      "earns a place in your own table of ten, and from there you can send it to the world "
+      "table.</p>\n"
+      "<h2>Getting it</h2>\n";
   if (hasBrowserBuild)
     h += "<p>Play it right here in your browser, or build it for your own machine.</p>\n";
   h += "<p>Gulpwater builds from its source on Debian&nbsp;12: in the source folder, "
-       "<code>bash scripts/run.sh</code> installs what it needs, builds the game and starts it.</p>\n"
+       "<code>bash scripts/run.sh</code> installs what it needs, builds the game and starts "
+       "it.</p>\n"
        "<nav>";
   if (hasBrowserBuild) h += "<a class=\"button\" href=\"/play/\">Play now</a>";
-  h += "<a class=\"button\" href=\"/cgi/version.pl?prg=Gulpwater&amp;show&amp;type=0\">World table</a>"
+  h += "<a class=\"button\" href=\"/cgi/version.pl?prg=Gulpwater&amp;show&amp;type=0\">World "
+       "table</a>"
        "</nav>\n</div>\n";
   h += Foot;
   return h;

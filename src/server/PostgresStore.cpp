@@ -46,9 +46,9 @@ struct TStatement {
 };
 const std::vector<TStatement>& Statements() {
   static const std::vector<TStatement> all = {
-      {"issue", ScoreSql::IssueToken},       {"spend", SpendAndAdd},
-      {"known", ScoreSql::TokenKnown},       {"page", ScoreSql::ReadPage},
-      {"count", ScoreSql::CountScores},      {"drop", ScoreSql::DropTokens},
+      {"issue", ScoreSql::IssueToken},  {"spend", SpendAndAdd},
+      {"known", ScoreSql::TokenKnown},  {"page", ScoreSql::ReadPage},
+      {"count", ScoreSql::CountScores}, {"drop", ScoreSql::DropTokens},
       {"ping", ScoreSql::Ping},
   };
   return all;
@@ -84,11 +84,10 @@ class TPgConn {
     values.reserve(params.size());
     for (const auto& p : params) values.push_back(p.Text.c_str());
     const int n = static_cast<int>(values.size());
-    const int sent =
-        prepared ? PQsendQueryPrepared(FConn, sqlOrName.c_str(), n, values.data(), nullptr,
-                                       nullptr, 0)
-                 : PQsendQueryParams(FConn, sqlOrName.c_str(), n, nullptr, values.data(), nullptr,
-                                     nullptr, 0);
+    const int sent = prepared ? PQsendQueryPrepared(FConn, sqlOrName.c_str(), n, values.data(),
+                                                    nullptr, nullptr, 0)
+                              : PQsendQueryParams(FConn, sqlOrName.c_str(), n, nullptr,
+                                                  values.data(), nullptr, nullptr, 0);
     if (!sent) return Fail(error);
     return Collect(onRow, error);
   }
@@ -104,8 +103,8 @@ class TPgConn {
   }
   bool QueryInt(const std::string& sql, std::optional<int64_t>& value, std::string& error) {
     value.reset();
-    return Run(sql, false, {}, [&](PGresult* r, int row) { value = ToInt(PQgetvalue(r, row, 0)); },
-               error);
+    return Run(
+        sql, false, {}, [&](PGresult* r, int row) { value = ToInt(PQgetvalue(r, row, 0)); }, error);
   }
 
  private:
@@ -119,7 +118,8 @@ class TPgConn {
   // Waits until a whole result is in, within the query's deadline.
   bool AwaitResult(TClock::time_point deadline, std::string& error) {
     while (PQisBusy(FConn)) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now());
       if (left <= 0ms) {
         FBroken = true;  // the answer may still come; this connection is no longer usable
         error = "the database did not answer in time";
@@ -257,15 +257,17 @@ class TPostgresStore final : public IScoreStore {
     // One snapshot, so that the rows and the total agree.
     const bool ok =
         lease->Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, error) &&
-        lease->Run("page", true, {limit, offset},
-                   [&](PGresult* r, int row) {
-                     page.Rows.push_back({PQgetvalue(r, row, 0),
-                                          static_cast<uint32_t>(ToInt(PQgetvalue(r, row, 1))),
-                                          PQgetvalue(r, row, 2), ToInt(PQgetvalue(r, row, 3))});
-                   },
-                   error) &&
-        lease->Run("count", true, {},
-                   [&](PGresult* r, int row) { total = ToInt(PQgetvalue(r, row, 0)); }, error) &&
+        lease->Run(
+            "page", true, {limit, offset},
+            [&](PGresult* r, int row) {
+              page.Rows.push_back({PQgetvalue(r, row, 0),
+                                   static_cast<uint32_t>(ToInt(PQgetvalue(r, row, 1))),
+                                   PQgetvalue(r, row, 2), ToInt(PQgetvalue(r, row, 3))});
+            },
+            error) &&
+        lease->Run(
+            "count", true, {}, [&](PGresult* r, int row) { total = ToInt(PQgetvalue(r, row, 0)); },
+            error) &&
         lease->Exec("COMMIT", {}, error);
     if (!ok) {
       std::string ignore;

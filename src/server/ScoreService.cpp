@@ -28,7 +28,9 @@ TReply Text(int status, std::string body) {
   return r;
 }
 
-TReply Refuse(int status, const std::string& reason) { return Text(status, "ERROR: " + reason + "\n"); }
+TReply Refuse(int status, const std::string& reason) {
+  return Text(status, "ERROR: " + reason + "\n");
+}
 
 TReply NotFound() {
   TReply r = Refuse(404, "not found");
@@ -118,8 +120,7 @@ TReply TScoreService::Handle(const TRequest& request) {
   if (request.Method != "GET" && request.Method != "HEAD") return NotFound();
 
   const size_t question = request.Target.find('?');
-  const std::string path =
-      httplib::detail::decode_url(request.Target.substr(0, question), false);
+  const std::string path = httplib::detail::decode_url(request.Target.substr(0, question), false);
   httplib::Params params;
   if (question != std::string::npos)
     httplib::detail::parse_query_text(request.Target.substr(question + 1), params);
@@ -183,21 +184,27 @@ TReply TScoreService::Upload(const TRequest& request, const std::string& inf) {
   if (!FLimiter.Allow(request.Address, ERateKind::Upload))
     return Refuse(429, "too many uploads, try again in a minute");
   const TUpload u = CheckUpload(inf);
-  if (u.Token.empty()) return Refuse(u.Fault == EUploadFault::BadToken ? 403 : 400, FaultReason(u.Fault));
+  if (u.Token.empty())
+    return Refuse(u.Fault == EUploadFault::BadToken ? 403 : 400, FaultReason(u.Fault));
 
   const int64_t now = NowUs();
   const TScoreEntry entry{u.Name, u.Score, u.Tag, now};
   const bool valid = u.Fault == EUploadFault::None;
-  const std::optional<ESpend> spent = FStore.SpendToken(
-      u.Token, SessionFromCookie(request.Cookie), now, valid ? &entry : nullptr);
+  const std::optional<ESpend> spent =
+      FStore.SpendToken(u.Token, SessionFromCookie(request.Cookie), now, valid ? &entry : nullptr);
   if (!spent) return Unavailable();
   if (!valid) return Refuse(400, FaultReason(u.Fault));
   switch (*spent) {
-    case ESpend::Spent: return Text(200, "OK");
-    case ESpend::Unknown: return Refuse(403, "unknown token");
-    case ESpend::AlreadySpent: return Refuse(403, "the token was used already");
-    case ESpend::OtherSession: return Refuse(403, "the token belongs to another session");
-    case ESpend::Expired: return Refuse(403, "the token has expired");
+    case ESpend::Spent:
+      return Text(200, "OK");
+    case ESpend::Unknown:
+      return Refuse(403, "unknown token");
+    case ESpend::AlreadySpent:
+      return Refuse(403, "the token was used already");
+    case ESpend::OtherSession:
+      return Refuse(403, "the token belongs to another session");
+    case ESpend::Expired:
+      return Refuse(403, "the token has expired");
   }
   return Unavailable();
 }

@@ -28,20 +28,23 @@ using TParams = std::vector<TParam>;
 const std::vector<std::vector<std::string>>& SchemaSteps();
 std::string WithRowId(const std::string& statement, const std::string& rowIdColumn);
 
-constexpr const char* CreateSchemaInfo = "CREATE TABLE IF NOT EXISTS schema_info (version INTEGER NOT NULL)";
+constexpr const char* CreateSchemaInfo =
+    "CREATE TABLE IF NOT EXISTS schema_info (version INTEGER NOT NULL)";
 constexpr const char* ReadSchemaVersion = "SELECT version FROM schema_info";
 constexpr const char* FirstSchemaVersion = "INSERT INTO schema_info (version) VALUES ($1)";
 constexpr const char* SetSchemaVersion = "UPDATE schema_info SET version = $1";
 
 // $1 token, $2 session, $3 expiry.
-constexpr const char* IssueToken = "INSERT INTO tokens (token, session, expires) VALUES ($1, $2, $3)";
+constexpr const char* IssueToken =
+    "INSERT INTO tokens (token, session, expires) VALUES ($1, $2, $3)";
 // The one conditional write that decides who spends a token. $1 token, $2 now.
 constexpr const char* SpendToken =
     "UPDATE tokens SET spent = $2 WHERE token = $1 AND spent IS NULL RETURNING session, expires";
 // Only asked after a spend found nothing, to name the reason. $1 token.
 constexpr const char* TokenKnown = "SELECT 1 FROM tokens WHERE token = $1";
 // $1 name, $2 score, $3 tag, $4 time.
-constexpr const char* AddScore = "INSERT INTO scores (name, score, tag, time) VALUES ($1, $2, $3, $4)";
+constexpr const char* AddScore =
+    "INSERT INTO scores (name, score, tag, time) VALUES ($1, $2, $3, $4)";
 // $1 limit, $2 offset.
 constexpr const char* ReadPage =
     "SELECT name, score, tag, time FROM scores ORDER BY score DESC, time, id LIMIT $1 OFFSET $2";

@@ -61,10 +61,10 @@ class TSqliteDb {
       std::snprintf(name, sizeof name, "$%zu", i + 1);
       const int at = sqlite3_bind_parameter_index(stmt, name);
       if (at == 0) continue;
-      const int rc = params[i].IsInt
-                         ? sqlite3_bind_int64(stmt, at, params[i].Int)
-                         : sqlite3_bind_text(stmt, at, params[i].Text.data(),
-                                             static_cast<int>(params[i].Text.size()), SQLITE_TRANSIENT);
+      const int rc = params[i].IsInt ? sqlite3_bind_int64(stmt, at, params[i].Int)
+                                     : sqlite3_bind_text(stmt, at, params[i].Text.data(),
+                                                         static_cast<int>(params[i].Text.size()),
+                                                         SQLITE_TRANSIENT);
       if (rc != SQLITE_OK) return Fail(stmt, error);
     }
     for (;;) {
@@ -87,7 +87,8 @@ class TSqliteDb {
 
   bool QueryInt(const std::string& sql, std::optional<int64_t>& value, std::string& error) {
     value.reset();
-    return Run(sql, {}, [&](sqlite3_stmt* s) { value = sqlite3_column_int64(s, 0); }, error);
+    return Run(
+        sql, {}, [&](sqlite3_stmt* s) { value = sqlite3_column_int64(s, 0); }, error);
   }
 
   bool InTransaction() const { return FDb && !sqlite3_get_autocommit(FDb); }
@@ -193,16 +194,18 @@ class TSqliteStore final : public IScoreStore {
       bool returned = false, known = false;
       std::string rowSession;
       int64_t rowExpires = 0;
-      if (!db.Run(ScoreSql::SpendToken, {token, nowUs},
-                  [&](sqlite3_stmt* s) {
-                    returned = true;
-                    rowSession = ColumnText(s, 0);
-                    rowExpires = sqlite3_column_int64(s, 1);
-                  },
-                  error))
+      if (!db.Run(
+              ScoreSql::SpendToken, {token, nowUs},
+              [&](sqlite3_stmt* s) {
+                returned = true;
+                rowSession = ColumnText(s, 0);
+                rowExpires = sqlite3_column_int64(s, 1);
+              },
+              error))
         return false;
       if (!returned &&
-          !db.Run(ScoreSql::TokenKnown, {token}, [&](sqlite3_stmt*) { known = true; }, error))
+          !db.Run(
+              ScoreSql::TokenKnown, {token}, [&](sqlite3_stmt*) { known = true; }, error))
         return false;
       outcome = ScoreSql::JudgeSpend(returned, rowSession, rowExpires, session, nowUs, known);
       if (entry && ScoreSql::SpendCounts(outcome))
@@ -224,16 +227,17 @@ class TSqliteStore final : public IScoreStore {
     TTablePage page;
     std::optional<int64_t> total;
     // One read transaction, so that the rows and the total agree.
-    const bool ok =
-        db->Exec("BEGIN", {}, error) &&
-        db->Run(ScoreSql::ReadPage, {limit, offset},
-                [&](sqlite3_stmt* s) {
-                  page.Rows.push_back({ColumnText(s, 0),
-                                       static_cast<uint32_t>(sqlite3_column_int64(s, 1)),
-                                       ColumnText(s, 2), sqlite3_column_int64(s, 3)});
-                },
-                error) &&
-        db->QueryInt(ScoreSql::CountScores, total, error) && db->Exec("COMMIT", {}, error);
+    const bool ok = db->Exec("BEGIN", {}, error) &&
+                    db->Run(
+                        ScoreSql::ReadPage, {limit, offset},
+                        [&](sqlite3_stmt* s) {
+                          page.Rows.push_back({ColumnText(s, 0),
+                                               static_cast<uint32_t>(sqlite3_column_int64(s, 1)),
+                                               ColumnText(s, 2), sqlite3_column_int64(s, 3)});
+                        },
+                        error) &&
+                    db->QueryInt(ScoreSql::CountScores, total, error) &&
+                    db->Exec("COMMIT", {}, error);
     if (!ok) {
       std::string ignore;
       if (db->InTransaction()) db->Exec("ROLLBACK", {}, ignore);

@@ -81,19 +81,32 @@ TUpload CheckUpload(std::string_view inf) {
 
 const char* FaultReason(EUploadFault fault) {
   switch (fault) {
-    case EUploadFault::None: return "accepted";
-    case EUploadFault::TooLong: return "the upload is too long";
-    case EUploadFault::BadAlphabet: return "the upload holds a character outside its alphabet";
-    case EUploadFault::BadLength: return "the upload has a length no message gives";
-    case EUploadFault::NotPadded: return "the message is not padded to a multiple of 5";
-    case EUploadFault::BadLayout: return "the message's fields are missing or out of order";
-    case EUploadFault::BadType: return "the type must be 0";
-    case EUploadFault::BadName: return "the name must be 0 to 12 letters or digits";
-    case EUploadFault::BadScore: return "the score must be a whole number from 0 to 4294967295";
-    case EUploadFault::BadKey: return "the key is not this game's";
-    case EUploadFault::BadToken: return "unknown token";
-    case EUploadFault::BadTag: return "the extra text must be 0 to 10 letters or digits";
-    case EUploadFault::BadPadding: return "z= must be followed only by the zeros that pad the message";
+    case EUploadFault::None:
+      return "accepted";
+    case EUploadFault::TooLong:
+      return "the upload is too long";
+    case EUploadFault::BadAlphabet:
+      return "the upload holds a character outside its alphabet";
+    case EUploadFault::BadLength:
+      return "the upload has a length no message gives";
+    case EUploadFault::NotPadded:
+      return "the message is not padded to a multiple of 5";
+    case EUploadFault::BadLayout:
+      return "the message's fields are missing or out of order";
+    case EUploadFault::BadType:
+      return "the type must be 0";
+    case EUploadFault::BadName:
+      return "the name must be 0 to 12 letters or digits";
+    case EUploadFault::BadScore:
+      return "the score must be a whole number from 0 to 4294967295";
+    case EUploadFault::BadKey:
+      return "the key is not this game's";
+    case EUploadFault::BadToken:
+      return "unknown token";
+    case EUploadFault::BadTag:
+      return "the extra text must be 0 to 10 letters or digits";
+    case EUploadFault::BadPadding:
+      return "z= must be followed only by the zeros that pad the message";
   }
   return "refused";
 }

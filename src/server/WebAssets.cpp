@@ -2,11 +2,11 @@
 #include "server/WebAssets.h"
 
 // Puts a file's bytes into read-only data between two labels.
-#define GW_EMBED(name, file)                                                            \
-  __asm__(".section .rodata\n.balign 16\n.hidden " #name "_begin\n.globl " #name      \
-          "_begin\n" #name "_begin:\n.incbin \"" file "\"\n.hidden " #name                \
-          "_end\n.globl " #name "_end\n" #name "_end:\n.byte 0\n.previous\n");          \
-  extern "C" const char name##_begin[];                                                 \
+#define GW_EMBED(name, file)                                                                      \
+  __asm__(".section .rodata\n.balign 16\n.hidden " #name "_begin\n.globl " #name "_begin\n" #name \
+          "_begin:\n.incbin \"" file "\"\n.hidden " #name "_end\n.globl " #name "_end\n" #name    \
+          "_end:\n.byte 0\n.previous\n");                                                         \
+  extern "C" const char name##_begin[];                                                           \
   extern "C" const char name##_end[];
 
 #ifdef GW_WEB_FONT_FILE
