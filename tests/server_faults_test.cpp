@@ -146,9 +146,11 @@ TEST(ServerFaults, PostgresStoppedAndStartedUnderLoad) {
   ASSERT_TRUE(WaitForAccepted(load, 50, 30s));
 
   ASSERT_TRUE(SharedCluster().Stop());
+  // An upload committed just before the stop may still be on its way back to its player.
+  std::this_thread::sleep_for(300ms);
   const int acceptedWhileDown = load.AcceptedCount();
   const int refusedBefore = load.Refused;
-  std::this_thread::sleep_for(1500ms);
+  std::this_thread::sleep_for(1200ms);
   const THttpResult health = Fetch(server.Port, "/healthz");
   EXPECT_EQ(health.Status, 503) << health.Body;
   EXPECT_EQ(load.AcceptedCount(), acceptedWhileDown);
