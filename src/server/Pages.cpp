@@ -160,48 +160,49 @@ std::string HomePage(bool hasBrowserBuild) {
   return h;
 }
 
+namespace {
+
+// The world table's frame around what goes under its heading.
+std::string TableFrame(const std::string& inner) {
+  return Head("Gulpwater: world high scores") + SmallLogo +
+         "<div class=\"panel\">\n<h1>World high scores</h1>\n" + inner +
+         "<nav><a class=\"button\" href=\"/\">Home</a></nav>\n</div>\n" + Foot;
+}
+
+}  // namespace
+
 std::string WorldTablePage(const TTablePage& page, int64_t firstRank) {
-  std::string h = Head("Gulpwater: world high scores");
-  h += SmallLogo;
-  h += "<div class=\"panel\">\n<h1>World high scores</h1>\n";
-  if (page.Rows.empty()) {
-    h += "<p class=\"empty\">No scores yet. Send yours from the game's high-score table!</p>\n";
-  } else {
-    h += "<table>\n<thead><tr><th>No.</th><th>Name</th><th class=\"num\">Score</th><th>Tag</th>"
-         "<th>Date</th></tr></thead>\n<tbody>\n";
-    int64_t rank = firstRank;
-    for (const TScoreEntry& e : page.Rows) {
-      const std::string when = IsoTime(e.TimeUs);
-      h += rank <= 3 ? "<tr class=\"top\">" : "<tr>";
-      h += "<td>" + std::to_string(rank) + "</td>";
-      if (e.Name.empty())
-        h += "<td class=\"name anonymous\">Anonymous</td>";
-      else
-        h += "<td class=\"name\">" + HtmlEscape(e.Name) + "</td>";
-      h += "<td class=\"num\">" + std::to_string(e.Score) + "</td>";
-      h += "<td class=\"tag\">" + HtmlEscape(e.Tag) + "</td>";
-      h += "<td><time datetime=\"" + HtmlEscape(when) + "\">" + HtmlEscape(when.substr(0, 10)) +
-           "</time></td></tr>\n";
-      ++rank;
-    }
-    h += "</tbody></table>\n";
-    h += "<p class=\"note\">The best " + std::to_string(page.Rows.size()) + " of " +
-         std::to_string(page.Total) +
-         " results; equal scores in the order they arrived. Dates are UTC.</p>\n";
+  if (page.Rows.empty())
+    return TableFrame(
+        "<p class=\"empty\">No scores yet. Send yours from the game's high-score table!</p>\n");
+  std::string h =
+      "<table>\n<thead><tr><th>No.</th><th>Name</th><th class=\"num\">Score</th><th>Tag</th>"
+      "<th>Date</th></tr></thead>\n<tbody>\n";
+  int64_t rank = firstRank;
+  for (const TScoreEntry& e : page.Rows) {
+    const std::string when = IsoTime(e.TimeUs);
+    h += rank <= 3 ? "<tr class=\"top\">" : "<tr>";
+    h += "<td>" + std::to_string(rank) + "</td>";
+    if (e.Name.empty())
+      h += "<td class=\"name anonymous\">Anonymous</td>";
+    else
+      h += "<td class=\"name\">" + HtmlEscape(e.Name) + "</td>";
+    h += "<td class=\"num\">" + std::to_string(e.Score) + "</td>";
+    h += "<td class=\"tag\">" + HtmlEscape(e.Tag) + "</td>";
+    h += "<td><time datetime=\"" + HtmlEscape(when) + "\">" + HtmlEscape(when.substr(0, 10)) +
+         "</time></td></tr>\n";
+    ++rank;
   }
-  h += "<nav><a class=\"button\" href=\"/\">Home</a></nav>\n</div>\n";
-  h += Foot;
-  return h;
+  h += "</tbody></table>\n";
+  h += "<p class=\"note\">The best " + std::to_string(page.Rows.size()) + " of " +
+       std::to_string(page.Total) +
+       " results; equal scores in the order they arrived. Dates are UTC.</p>\n";
+  return TableFrame(h);
 }
 
 std::string TableUnavailablePage() {
-  std::string h = Head("Gulpwater: world high scores");
-  h += SmallLogo;
-  h += "<div class=\"panel\">\n<h1>World high scores</h1>\n"
-       "<p class=\"empty\">The table cannot be read just now. Please try again in a minute.</p>\n"
-       "<nav><a class=\"button\" href=\"/\">Home</a></nav>\n</div>\n";
-  h += Foot;
-  return h;
+  return TableFrame(
+      "<p class=\"empty\">The table cannot be read just now. Please try again in a minute.</p>\n");
 }
 
 std::string ScoresJson(const TTablePage& page, int64_t firstRank) {
