@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox x11-utils imagemagick xdotool wmctrl
   openmpt123 sox valgrind python3
+  libcpp-httplib-dev libsqlite3-dev sqlite3 libpq-dev postgresql chromium
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

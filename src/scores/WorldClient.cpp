@@ -1,4 +1,4 @@
-// The world high-score client: message, encoding, table rule, and an HTTP/1.1 GET over sockets.
+// The world high-score client: the table rule and an HTTP/1.1 GET over sockets.
 #include "scores/WorldClient.h"
 
 #include <fcntl.h>
@@ -22,57 +22,6 @@
 #ifndef GW_SCORE_SERVER
 #define GW_SCORE_SERVER "scores.gulpwater.invalid"
 #endif
-
-// --- The upload message --------------------------------------------------------------------------
-
-std::string EncodeUpload(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 8 / 5 + 1);
-  // Leading zero bits only pad the front, so starting the accumulator with them costs nothing.
-  unsigned pending = static_cast<unsigned>((5 - (bytes.size() * 8) % 5) % 5);
-  uint32_t acc = 0;
-  for (unsigned char b : bytes) {
-    acc = (acc << 8) | b;
-    pending += 8;
-    while (pending >= 5) {
-      pending -= 5;
-      out += UploadAlphabet[(acc >> pending) & 31];
-    }
-    acc &= (1u << pending) - 1;
-  }
-  return out;
-}
-
-std::string ParseToken(std::string_view reply) {
-  std::string_view rest = reply, p;
-  for (int cut = 0; cut < 5; ++cut) {
-    const size_t bar = rest.find('|');
-    if (bar == std::string_view::npos) {
-      p = {};
-    } else {
-      p = rest.substr(0, bar);
-      rest = rest.substr(bar + 1);
-    }
-  }
-  return std::string(p);
-}
-
-std::string BuildUploadMessage(std::string_view name, uint32_t plainScore, char key,
-                               std::string_view p, std::string_view extraText) {
-  std::string m = "type=0";
-  m += "|name=";
-  m += name;
-  m += "|score=" + std::to_string(plainScore);
-  m += "|key=";
-  m += key;
-  m += "|p=";
-  m += p;
-  m += "|add=";
-  m += extraText;
-  m += "|z=";
-  while (m.size() % 5 != 0) m += '0';
-  return m;
-}
 
 // --- Recording a result --------------------------------------------------------------------------
 

@@ -1,5 +1,5 @@
-// The world high-score client: the upload message and its encoding, the small HTTP client that
-// carries it, and the rule by which a result enters the local table.
+// The world high-score client: the small HTTP client that carries the upload message (its format
+// lives in UploadCodec.h), and the rule by which a result enters the local table.
 #pragma once
 
 #include <chrono>
@@ -10,27 +10,7 @@
 #include <vector>
 
 #include "scores/Settings.h"
-
-// --- The upload message --------------------------------------------------------------------------
-
-// 32 letters that need no escaping in a URL: A..Y without I and O, then the digits 1..9.
-constexpr std::string_view UploadAlphabet = "ABCDEFGHJKLMNPQRSTUVWXY123456789";
-
-// The one-character value after "|key=". The server only checks that it is there; it names the
-// message format, so it changes only if the format ever does.
-constexpr char UploadKey = 'G';
-
-// Groups the message's bits (most significant first, zero-padded in front to a multiple of 5)
-// into letters of UploadAlphabet: 8 letters for every 5 bytes. "abcde" gives "NFTGG3DF".
-std::string EncodeUpload(std::string_view bytes);
-
-// The fifth "|"-terminated field of the version reply (the one starting with "OK" is the first);
-// empty when the reply has fewer than five "|".
-std::string ParseToken(std::string_view reply);
-
-// "type=0|name=..|score=..|key=..|p=..|add=..|z=" padded with "0" to a multiple of 5 characters.
-std::string BuildUploadMessage(std::string_view name, uint32_t plainScore, char key,
-                               std::string_view p, std::string_view extraText);
+#include "scores/UploadCodec.h"
 
 // A server reply counts as accepted when it starts with exactly "OK".
 inline bool ReplyAccepted(std::string_view reply) { return reply.substr(0, 2) == "OK"; }
