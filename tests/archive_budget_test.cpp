@@ -19,18 +19,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void Put16(Bytes& b, uint16_t v) {
-  b.push_back(v & 255);
-  b.push_back(v >> 8);
-}
-void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 255);
-}
-void PutStr(Bytes& b, const std::string& s) {
-  b.push_back(uint8_t(s.size()));
-  b.insert(b.end(), s.begin(), s.end());
-}
-
 // A picture archive with one item per "Picture.Data" block given.
 Bytes PictureArchive(const std::vector<Bytes>& pictures) {
   TArchiveObject root;
