@@ -1,12 +1,15 @@
 // The reading budget of archives: hostile shapes that once cost gigabytes or seconds end at once
 // with a clear error, and archives inside the budget still load whole.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
 
 #include "TestData.h"
 #include "engine/Archive.h"
