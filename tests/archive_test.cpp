@@ -19,22 +19,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-
-void Put16(Bytes& b, uint16_t v) {
-  b.push_back(v & 255);
-  b.push_back(v >> 8);
-}
-void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 255);
-}
-void Append(Bytes& b, const std::string& s) {
-  for (char c : s) b.push_back(uint8_t(c));
-}
-void PutStr(Bytes& b, const std::string& s) {
-  b.push_back(uint8_t(s.size()));
-  Append(b, s);
-}
-
 // Resource header + "TPF0" in front of an object body.
 Bytes WithHeader(const Bytes& body, const std::string& resName = "TEST") {
   Bytes b = {0xFF, 10, 0};

@@ -133,6 +133,40 @@ foreach(f rose.jpg pygame_icon.bmp rose-rle8.bmp pilrcic.bmp rose-core8.bmp rose
   math(EXPR i "${i} + 1")
 endforeach()
 
+# --- names: archive text is Windows-1252, listed as valid JSON in UTF-8 ---------------------------
+# A name of a quote, a backslash, control characters and every byte from 0x80 up; what it must
+# read as is built from the code points the code page gives those bytes.
+set(points_80_9f 20ac 0081 201a 0192 201e 2026 2020 2021 02c6 2030 0160 2039 0152 008d 017d 008f
+                 0090 2018 2019 201c 201d 2022 2013 2014 02dc 2122 0161 203a 0153 009d 017e 0178)
+string(ASCII 81 34 92 1 31 127 name)  # Q " \ SOH US DEL
+set(escaped "Q\\\"\\\\\\u0001\\u001f\\u007f")
+foreach(byte RANGE 128 255)
+  string(ASCII ${byte} c)
+  string(APPEND name "${c}")
+  if(byte LESS 160)
+    math(EXPR i "${byte} - 128")
+    list(GET points_80_9f ${i} point)
+  else()
+    math(EXPR point "${byte}" OUTPUT_FORMAT HEXADECIMAL)
+    string(REPLACE "0x" "00" point "${point}")
+  endif()
+  string(APPEND escaped "\\u${point}")
+endforeach()
+string(JSON expected GET "{\"n\":\"${escaped}\"}" n)
+file(WRITE "${WORK}/names.txt" "archive pictures\nitem ${name}\n  file art/pilrcic.bmp\n")
+dxg(pack "${WORK}/names.txt" "${WORK}/names.dxg")
+if(NOT RC EQUAL 0)
+  fail("pack of a Windows-1252 name failed: ${ERR}")
+endif()
+dxg(list "${WORK}/names.dxg")
+string(JSON listed ERROR_VARIABLE json_error GET "${OUT}" name)
+if(json_error)
+  fail("list of a Windows-1252 name is not valid JSON (${json_error}): ${OUT}")
+endif()
+if(NOT listed STREQUAL expected)
+  fail("list of a Windows-1252 name: expected '${expected}', got '${listed}'")
+endif()
+
 # --- waves -----------------------------------------------------------------------------------------
 file(WRITE "${WORK}/waves.txt" "archive waves
 item Beep

@@ -12,10 +12,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-
-void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 255);
-}
 void Chunk(Bytes& b, const char* id, const Bytes& body, bool pad) {
   for (int i = 0; i < 4; ++i) b.push_back(uint8_t(id[i]));
   Put32(b, uint32_t(body.size()));

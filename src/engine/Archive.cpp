@@ -22,7 +22,9 @@ const size_t KResHeaderWindow = 79;
 // Bounds-checked little-endian cursor over the archive bytes.
 class TReader {
  public:
-  TReader(const uint8_t* data, size_t size) : FData(data), FSize(size) {}
+  TReader(const uint8_t* data, size_t size, TArchiveBudget& budget)
+      : Budget(budget), FData(data), FSize(size) {}
+  TArchiveBudget& Budget;
   void Seek(size_t pos) {
     if (pos > FSize) Fail();
     FPos = pos;
@@ -79,6 +81,7 @@ TArchiveValue ReadValue(TReader& r, int depth);
 std::vector<TArchiveProperty> ReadProperties(TReader& r, int depth) {
   std::vector<TArchiveProperty> props;
   while (r.Peek() != 0) {
+    r.Budget.TakeValue();
     TArchiveProperty p;
     p.Name = r.ShortString();
     p.Value = ReadValue(r, depth + 1);
@@ -103,6 +106,7 @@ int32_t ReadInt(TReader& r, TValueType t) {
 
 TArchiveValue ReadValue(TReader& r, int depth) {
   if (depth > KMaxDepth) Fail();
+  r.Budget.TakeValue();
   TArchiveValue v;
   uint8_t tag = r.U8();
   v.Type = static_cast<TValueType>(tag);
@@ -132,6 +136,7 @@ TArchiveValue ReadValue(TReader& r, int depth) {
       break;
     case TValueType::Collection:
       while (r.Peek() != 0) {
+        r.Budget.TakeValue();
         TArchiveItem item;
         uint8_t t = r.Peek();
         if (t >= 2 && t <= 4) {
@@ -154,6 +159,7 @@ TArchiveValue ReadValue(TReader& r, int depth) {
 // Reads one object's header, properties and children; children are parsed and dropped.
 void ReadObject(TReader& r, TArchiveObject* out, int depth) {
   if (depth > KMaxDepth) Fail();
+  r.Budget.TakeValue();
   TArchiveObject local;
   TArchiveObject& o = out ? *out : local;
   uint8_t b = r.Peek();
@@ -313,8 +319,35 @@ const TArchiveProperty* TArchiveObject::Find(const std::string& name) const {
   return nullptr;
 }
 
-TArchiveObject ReadArchive(const uint8_t* data, size_t size) {
-  TReader r(data, size);
+static std::string Overspent(const char* what, int64_t share) {
+  return Format("Archive too large: more than %lld %s", static_cast<long long>(share), what);
+}
+
+void TArchiveBudget::TakeValue() {
+  if (--FValues < 0) throw EStreamError(Overspent("values", KValues));
+}
+
+void TArchiveBudget::TakePixels(int64_t pixels) {
+  FPixels -= pixels;
+  if (FPixels < 0) throw EStreamError(Overspent("picture pixels", KPixels));
+}
+
+void TArchiveBudget::TakePieces(int64_t pieces) {
+  FPieces -= pieces;
+  if (FPieces < 0) throw EStreamError(Overspent("patterns and surfaces", KPieces));
+}
+
+bool TArchiveBudget::TakeScan(int64_t pixels) {
+  FScanPixels -= pixels;
+  return FScanPixels >= 0;
+}
+
+std::string TArchiveBudget::ScansSpentMessage() {
+  return Overspent("pixels of JPEG scans", KScanPixels);
+}
+
+TArchiveObject ReadArchive(const uint8_t* data, size_t size, TArchiveBudget& budget) {
+  TReader r(data, size, budget);
   TArchiveObject o;
   // Resource header: 0xFF, the 16-bit type 10, a zero-terminated name, flags and a size.
   if (size < 3 || data[0] != 0xFF || data[1] != 10 || data[2] != 0) Fail();

@@ -73,9 +73,38 @@ struct TArchiveObject {
   const TArchiveProperty* Find(const std::string& name) const;
 };
 
+// What reading one archive may cost. An archive is outside data: a few hundred bytes can claim
+// pictures of any size, millions of values or endless JPEG scans, so each reader charges what it
+// is about to build here first and stops with an EStreamError once a share is spent. The shares
+// leave wide room over real archives (ours hold at most 3.6 Mpixel, 400 values and 200 pieces).
+class TArchiveBudget {
+ public:
+  static constexpr int64_t KValues = 100000;            // values, properties, items and objects
+  static constexpr int64_t KPixels = int64_t(1) << 24;  // decoded picture pixels (64 MB)
+  static constexpr int64_t KScanPixels = 16 * KPixels;  // JPEG scans, each at its picture's size
+  static constexpr int64_t KPieces = int64_t(1) << 18;  // patterns and surfaces of the pictures
+
+  void TakeValue();
+  void TakePixels(int64_t pixels);
+  void TakePieces(int64_t pieces);
+  // For callers that must not throw (libjpeg's callbacks): false once the scans are spent.
+  bool TakeScan(int64_t pixels);
+  static std::string ScansSpentMessage();
+
+ private:
+  int64_t FValues = KValues, FPixels = KPixels, FScanPixels = KScanPixels, FPieces = KPieces;
+};
+
 // Parses a whole archive. Any structural fault, truncation or length past the end raises
-// EStreamError "Invalid stream format".
-TArchiveObject ReadArchive(const uint8_t* data, size_t size);
+// EStreamError "Invalid stream format"; more values than the budget allows, its own EStreamError.
+TArchiveObject ReadArchive(const uint8_t* data, size_t size, TArchiveBudget& budget);
+inline TArchiveObject ReadArchive(const uint8_t* data, size_t size) {
+  TArchiveBudget budget;
+  return ReadArchive(data, size, budget);
+}
+inline TArchiveObject ReadArchive(const std::vector<uint8_t>& bytes, TArchiveBudget& budget) {
+  return ReadArchive(bytes.data(), bytes.size(), budget);
+}
 inline TArchiveObject ReadArchive(const std::vector<uint8_t>& bytes) {
   return ReadArchive(bytes.data(), bytes.size());
 }

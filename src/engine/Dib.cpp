@@ -4,6 +4,7 @@
 #include <bit>
 #include <map>
 
+#include "engine/Archive.h"
 #include "engine/Errors.h"
 
 namespace {
@@ -81,18 +82,22 @@ class TDibDecoder {
 
     int w = static_cast<int>(h.Width), hh = static_cast<int>(h.Height < 0 ? -h.Height : h.Height);
     bool topDown = h.Height < 0;
+    // Stored pixels must all be there before memory is taken for them. Run-length data may
+    // legitimately be far shorter than the picture, which is what the budget is for.
+    bool rle = h.Compression == 1 || h.Compression == 2;
+    uint64_t stride = ((static_cast<uint64_t>(w) * h.BitCount + 31) / 32) * 4;
+    if (!rle) Need(pos, stride * hh);
+    if (FOpt.Budget) FOpt.Budget->TakePixels(int64_t(w) * hh);
     std::vector<uint32_t> pixels(static_cast<size_t>(w) * hh, pixelOf[0]);
     auto row = [&](int stored) {
       return pixels.data() + static_cast<size_t>(topDown ? stored : hh - 1 - stored) * w;
     };
 
-    if (h.Compression == 1 || h.Compression == 2) {
+    if (rle) {
       size_t end = FSize;
       if (h.SizeImage && h.SizeImage < FSize - pos) end = pos + h.SizeImage;
       DecodeRle(pos, end, h.Compression == 1 ? 8 : 4, w, hh, pixelOf, row);
     } else {
-      uint64_t stride = ((static_cast<uint64_t>(w) * h.BitCount + 31) / 32) * 4;
-      Need(pos, stride * hh);
       for (int y = 0; y < hh; ++y) DecodeRow(FData + pos + stride * y, row(y), w, h, pixelOf);
     }
     out.Width = w;
@@ -268,10 +273,11 @@ void DecodeDib(const uint8_t* data, size_t size, TPicture& out, const TDibOption
 }
 
 void DecodeBmpFile(const uint8_t* data, size_t size, TPicture& out, const char* errorText,
-                   bool extendedHeaders) {
+                   bool extendedHeaders, TArchiveBudget* budget) {
   if (size < 14 || data[0] != 'B' || data[1] != 'M') throw EInvalidGraphic(errorText);
   TDibOptions o;
   o.ExtendedHeaders = extendedHeaders;
+  o.Budget = budget;
   uint32_t off = Le32(data + 10);
   o.BitsOffset = off > 14 ? off - 14 : 0;
   if (size == 14) throw EInvalidGraphic(errorText);

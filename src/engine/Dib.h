@@ -9,6 +9,8 @@
 
 #include "engine/Pictures.h"
 
+class TArchiveBudget;
+
 // Largest picture accepted from any file or archive: a corrupt header must not allocate gigabytes.
 constexpr int KMaxPictureSide = 16384;
 constexpr int64_t KMaxPicturePixels = 64 * 1024 * 1024;
@@ -21,6 +23,7 @@ struct TDibOptions {
   // Offset of the pixel bits from the start of the header when known (from a file header);
   // 0 = they follow the palette.
   size_t BitsOffset = 0;
+  TArchiveBudget* Budget = nullptr;  // charged with the pixels before they are allocated
 };
 
 // Decodes a DIB (header, masks, palette, pixels) into Width, Height, Pixels (top-down 0x00RRGGBB),
@@ -31,7 +34,7 @@ void DecodeDib(const uint8_t* data, size_t size, TPicture& out, const TDibOption
 // with errorText, a bad bitmap after it "DIB is invalid".
 void DecodeBmpFile(const uint8_t* data, size_t size, TPicture& out,
                    const char* errorText = "Bitmap image is not valid",
-                   bool extendedHeaders = false);
+                   bool extendedHeaders = false, TArchiveBudget* budget = nullptr);
 
 // Encodes pixels as a bottom-up DIB with a 40-byte header. bitCount 24 or 32 stores the colours
 // directly; 8, 4 or 1 stores indices into palette (the nearest entry for colours not in it).

@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Bucket of a name: on its lower-cased form s of length L, (L*16 + s[L-2] + s[0]) mod 256 when
-// L > 1, else (L*16) mod 256. Each bucket is a chain with the most recently named item first.
+// L > 1, else (L*16) mod 256. Each bucket is a chain searched from the most recently named item.
 template <class TItem>
 class TNameIndex {
  public:
@@ -37,23 +38,35 @@ class TNameIndex {
     return static_cast<int>((l * 16) % 256);
   }
   void Unlink(TItem* item) {
-    for (auto& chain : FBuckets) chain.erase(std::remove(chain.begin(), chain.end(), item), chain.end());
+    auto at = FBucketOf.find(item);
+    if (at == FBucketOf.end()) return;
+    auto& chain = FBuckets[at->second];
+    chain.erase(std::find(chain.begin(), chain.end(), item));
+    FBucketOf.erase(at);
   }
-  // Moves the item to the head of the bucket of its new name.
+  // Moves the item to the head of the bucket of its new name. A chain's head is its back, and each
+  // item's bucket is remembered, so linking the items of an archive costs no more than their number
+  // even when a crafted archive puts them all in one bucket.
   void Link(TItem* item, const std::string& name) {
     Unlink(item);
-    auto& chain = FBuckets[Bucket(name)];
-    chain.insert(chain.begin(), item);
+    int bucket = Bucket(name);
+    FBuckets[bucket].push_back(item);
+    FBucketOf[item] = bucket;
   }
   template <class GetName>
   TItem* Find(const std::string& name, GetName getName) const {
     std::string want = Lower(name);
-    for (TItem* it : FBuckets[Bucket(name)])
-      if (Lower(getName(*it)) == want) return it;
+    const auto& chain = FBuckets[Bucket(name)];
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+      if (Lower(getName(**it)) == want) return *it;
     return nullptr;
   }
-  void Clear() { for (auto& chain : FBuckets) chain.clear(); }
+  void Clear() {
+    for (auto& chain : FBuckets) chain.clear();
+    FBucketOf.clear();
+  }
 
  private:
   std::array<std::vector<TItem*>, 256> FBuckets;
+  std::unordered_map<const TItem*, int> FBucketOf;
 };

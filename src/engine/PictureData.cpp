@@ -31,7 +31,7 @@ void CountedBlock(const uint8_t* p, size_t n, const uint8_t*& block, size_t& siz
 
 }  // namespace
 
-TPicture DecodePictureData(const std::vector<uint8_t>& data) {
+TPicture DecodePictureData(const std::vector<uint8_t>& data, TArchiveBudget* budget) {
   TPicture pic;
   if (data.empty()) return pic;
   size_t nameLen = data[0];
@@ -42,13 +42,15 @@ TPicture DecodePictureData(const std::vector<uint8_t>& data) {
   const uint8_t* block = nullptr;
   size_t blockSize = 0;
   if (cls == "TDIB") {
-    DecodeDib(rest, restSize, pic);
+    TDibOptions options;
+    options.Budget = budget;
+    DecodeDib(rest, restSize, pic, options);
   } else if (cls == "TBitmap") {
     CountedBlock(rest, restSize, block, blockSize);
-    if (blockSize) DecodeBmpFile(block, blockSize, pic);
+    if (blockSize) DecodeBmpFile(block, blockSize, pic, "Bitmap image is not valid", false, budget);
   } else if (cls == "TJPEGImage") {
     CountedBlock(rest, restSize, block, blockSize);
-    if (blockSize) DecodeJpeg(block, blockSize, pic);
+    if (blockSize) DecodeJpeg(block, blockSize, pic, budget);
   } else {
     return pic;  // not a picture class we know: the item has no picture
   }

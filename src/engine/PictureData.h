@@ -7,10 +7,12 @@
 
 #include "engine/Pictures.h"
 
-// Decodes the bytes of a picture's "Data" property. A class that is not registered ("TDIB",
-// "TBitmap", "TJPEGImage") gives a picture with no class and no pixels. Raises EStreamError,
-// EInvalidGraphic.
-TPicture DecodePictureData(const std::vector<uint8_t>& data);
+class TArchiveBudget;
+
+// Decodes the bytes of a picture's "Data" property, charging its pixels to the archive's budget
+// when one is given. A class that is not registered ("TDIB", "TBitmap", "TJPEGImage") gives a
+// picture with no class and no pixels. Raises EStreamError, EInvalidGraphic.
+TPicture DecodePictureData(const std::vector<uint8_t>& data, TArchiveBudget* budget = nullptr);
 
 // The "Data" bytes of a picture: its class name and RawData (encoded from the pixels first when
 // RawData is empty). Empty for a picture without a class.

@@ -44,6 +44,31 @@ TGrid GridOf(const TPictureCollectionItem& item) {
   return g;
 }
 
+// The display-memory blocks of a grid: whole cells reaching about 512 pixels, never wider than the
+// cell grid. None when the picture would need more blocks than an item may own.
+struct TBlocks {
+  int64_t Width = 0, Height = 0, Across = 0, Down = 0;
+  int64_t Count() const { return Across * Down; }
+};
+
+TBlocks BlocksOf(const TGrid& g, int64_t pw, int64_t ph) {
+  int64_t bw = std::min(g.XAdd * ((g.XAdd + KBlockTarget - 1) / g.XAdd), g.XAdd * g.Columns);
+  int64_t bh = std::min(g.YAdd * ((g.YAdd + KBlockTarget - 1) / g.YAdd), g.YAdd * g.Rows);
+  if (bw <= 0 || bh <= 0) return TBlocks{};
+  TBlocks b{bw, bh, (pw + bw - 1) / bw, (ph + bh - 1) / bh};
+  return b.Count() > KMaxPatterns ? TBlocks{} : b;
+}
+
+// Surfaces and patterns Restore builds for an item, known as soon as it is loaded.
+int64_t PiecesOf(const TPictureCollectionItem& item) {
+  TGrid g = GridOf(item);
+  if (g.Whole) return 2;
+  if (g.Count() == 0) return 0;
+  if (item.SystemMemory) return 1 + g.Count();
+  int64_t blocks = BlocksOf(g, item.Picture.Width, item.Picture.Height).Count();
+  return blocks ? blocks + g.Count() : 0;
+}
+
 std::unique_ptr<TDirectDrawSurface> CutSurface(const TPicture& pic, const TRect& r,
                                                const TPictureCollectionItem& item) {
   auto s = std::make_unique<TDirectDrawSurface>(r.Width(), r.Height());
@@ -56,7 +81,8 @@ std::unique_ptr<TDirectDrawSurface> CutSurface(const TPicture& pic, const TRect&
   return s;
 }
 
-void LoadItem(TPictureCollectionItem& item, const TArchiveItem& stored, std::string& name) {
+void LoadItem(TPictureCollectionItem& item, const TArchiveItem& stored, std::string& name,
+              TArchiveBudget& budget) {
   for (const auto& p : stored.Properties) {
     const TArchiveValue& v = p.Value;
     if (p.Name == "Name")
@@ -76,9 +102,10 @@ void LoadItem(TPictureCollectionItem& item, const TArchiveItem& stored, std::str
     else if (p.Name == "TransparentColor")
       item.SetTransparentColor(ArchiveColor(v));
     else if (p.Name == "Picture.Data")
-      item.Picture = DecodePictureData(ArchiveBinary(v));
+      item.Picture = DecodePictureData(ArchiveBinary(v), &budget);
     // Properties of other versions of the format are skipped.
   }
+  budget.TakePieces(PiecesOf(item));
 }
 
 TArchiveValue ColorValue(TColor c) {
@@ -152,12 +179,9 @@ void TPictureCollectionItem::Restore() {
     return;
   }
 
-  // Blocks of whole cells reaching about 512 pixels, never wider than the cell grid.
-  int64_t bw = std::min(g.XAdd * ((g.XAdd + KBlockTarget - 1) / g.XAdd), g.XAdd * g.Columns);
-  int64_t bh = std::min(g.YAdd * ((g.YAdd + KBlockTarget - 1) / g.YAdd), g.YAdd * g.Rows);
-  if (bw <= 0 || bh <= 0) return;
-  int64_t blocksX = (pw + bw - 1) / bw, blocksY = (ph + bh - 1) / bh;
-  if (blocksX * blocksY > KMaxPatterns) return;
+  TBlocks b = BlocksOf(g, pw, ph);
+  if (b.Count() == 0) return;
+  const int64_t bw = b.Width, bh = b.Height, blocksX = b.Across, blocksY = b.Down;
   for (int64_t by = 0; by < blocksY; ++by)
     for (int64_t bx = 0; bx < blocksX; ++bx) {
       int64_t bwPart = std::min(bw, pw - bw * bx), bhPart = std::min(bh, ph - bh * by);
@@ -227,7 +251,8 @@ void TPictureCollection::LoadFromFile(const std::string& fileName) {
 
 void TPictureCollection::LoadFromStream(const std::vector<uint8_t>& bytes) {
   Clear();
-  TArchiveObject root = ReadArchive(bytes);
+  TArchiveBudget budget;
+  TArchiveObject root = ReadArchive(bytes, budget);
   // Everything is decoded before the collection changes, so a bad archive leaves it empty.
   std::vector<std::unique_ptr<TPictureCollectionItem>> items;
   std::vector<std::string> names;
@@ -239,7 +264,7 @@ void TPictureCollection::LoadFromStream(const std::vector<uint8_t>& bytes) {
       for (const auto& stored : prop.Value.Items) {
         auto item = std::make_unique<TPictureCollectionItem>(this);
         names.emplace_back();
-        LoadItem(*item, stored, names.back());
+        LoadItem(*item, stored, names.back(), budget);
         items.push_back(std::move(item));
       }
     } else if (prop.Name == "List.ColorTable" || prop.Name == "ColorTable") {

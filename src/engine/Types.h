@@ -40,3 +40,10 @@ inline TColor PixelToColor(uint32_t p) {
 
 // printf-style formatting into a std::string.
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Names in archives and texts in the settings file are single-byte Windows-1252 text. The code
+// point of one byte; the five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+// give the C1 control of the same number, as Windows converts them.
+uint32_t Windows1252ToUnicode(uint8_t c);
+// Appends a code point (below 0x110000) as UTF-8.
+void AppendUtf8(std::string& out, uint32_t codePoint);

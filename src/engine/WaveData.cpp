@@ -72,6 +72,7 @@ std::vector<uint8_t> TWave::SaveToBytes() const {
 // --- archives ------------------------------------------------------------------------------------
 
 std::vector<TStoredWave> ReadWaveArchive(const std::vector<uint8_t>& bytes) {
+  // Wave data is copied, never expanded: only the number of values needs the budget.
   TArchiveObject root = ReadArchive(bytes);
   std::vector<TStoredWave> waves;
   for (const auto& prop : root.Properties) {

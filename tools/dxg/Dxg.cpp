@@ -16,15 +16,18 @@
 namespace {
 
 const char* const KUsage =
-    "usage: dxg list FILE           one JSON line per item\n"
+    "usage: dxg list FILE           one JSON line per item (names in UTF-8)\n"
     "       dxg find FILE NAME      the index the game's lookup returns\n"
     "       dxg export FILE DIR     every picture as DIR/NNN.ppm, every wave as DIR/NNN.wav\n"
     "       dxg pack MANIFEST OUT   write an archive described by a manifest\n";
 
+// A JSON string of archive text (Windows-1252): UTF-8, with quotes, backslashes and control
+// characters (C0, DEL and C1) escaped.
 std::string Json(const std::string& s) {
   std::string r = "\"";
   for (unsigned char c : s) {
-    switch (c) {
+    uint32_t cp = Windows1252ToUnicode(c);
+    switch (cp) {
       case '"':
         r += "\\\"";
         break;
@@ -41,10 +44,10 @@ std::string Json(const std::string& s) {
         r += "\\t";
         break;
       default:
-        if (c < 0x20)
-          r += Format("\\u%04x", c);
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
+          r += Format("\\u%04x", cp);
         else
-          r += static_cast<char>(c);
+          AppendUtf8(r, cp);
     }
   }
   return r + "\"";
