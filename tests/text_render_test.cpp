@@ -1,6 +1,8 @@
 // Canvas text through SDL2_ttf: font choice, placement like a Windows TextOut, colour, clipping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "engine/Surface.h"
@@ -164,6 +166,12 @@ TEST(TextRender, SingleByteTextIsDrawn) {
   TDirectDrawSurface s(100, 40);
   r.DrawText(s, 5, 5, "\xC4\xD6", Font("Arial", 16, false, RGB(255, 255, 255)), 1.0);  // Latin-1
   EXPECT_GT(Changed(s, 0).Count, 20);
+  // Single-byte text is Windows text: 0x80 is the euro sign, 0x8A an S with caron.
+  TDirectDrawSurface cp(100, 40), utf(100, 40);
+  r.DrawText(cp, 5, 5, "\x80\x8A", Font("Arial", 16, false, RGB(255, 255, 255)), 1.0);
+  r.DrawText(utf, 5, 5, "\xE2\x82\xAC\xC5\xA0", Font("Arial", 16, false, RGB(255, 255, 255)), 1.0);
+  EXPECT_GT(Changed(cp, 0).Count, 20);
+  EXPECT_TRUE(std::equal(cp.Pixels(), cp.Pixels() + 100 * 40, utf.Pixels()));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <tuple>
 
+#include "engine/Types.h"
+
 namespace {
 
 bool IsFile(const std::string& path) {
@@ -35,18 +37,12 @@ bool IsUtf8(const std::string& s) {
   return true;
 }
 
-// Canvas strings are single-byte text; anything that is not already UTF-8 is taken as Latin-1.
+// Canvas strings are single-byte Windows text (a name typed into an old Config.cfg, say); anything
+// that is not already UTF-8 is taken as Windows-1252.
 std::string ToUtf8(const std::string& s) {
   if (IsUtf8(s)) return s;
   std::string out;
-  for (unsigned char c : s) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (unsigned char c : s) AppendUtf8(out, Windows1252ToUnicode(c));
   return out;
 }
 
