@@ -38,20 +38,35 @@ work=$1
 game=$2
 fail() { echo "FAIL: $*"; cat "$work/game.log" 2>/dev/null; kill -KILL "$pid" 2>/dev/null; exit 1; }
 
+# Starts the game and sets pid and win once its window is there.
+start_game() {
+  GW_NO_MESSAGE_BOXES=1 SDL_AUDIODRIVER=dummy "$work/$game" >"$work/game.log" 2>&1 &
+  pid=$!
+  win=""
+  for _ in $(seq 100); do
+    win=$(xdotool search --name '^Gulpwater$' 2>/dev/null | head -1) && [ -n "$win" ] && return
+    kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
+    sleep 0.1
+  done
+  fail "no window named Gulpwater"
+}
+# Waits up to $1 tenths of a second for the game to end; fails unless it ended with status 0.
+expect_clean_end() {
+  for _ in $(seq "$1"); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the game did not end $2"
+  wait "$pid"
+  local rc=$?
+  [ "$rc" -eq 0 ] || fail "the game ended with status $rc $2"
+}
+
 openbox >/dev/null 2>&1 &
 sleep 0.5
 xdotool mousemove 0 0  # keep the pointer off the menu buttons
 cd "$work"
-GW_NO_MESSAGE_BOXES=1 SDL_AUDIODRIVER=dummy "$work/$game" >"$work/game.log" 2>&1 &
-pid=$!
-
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --name '^Gulpwater$' 2>/dev/null | head -1) && [ -n "$win" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window named Gulpwater"
+start_game
 sleep 3  # start-up switches to full screen (fresh settings) and draws a few frames
 
 import -window root "$work/menu.png"
@@ -78,26 +93,12 @@ awk -v c="$changed" -v b="$baseline" 'BEGIN { exit !(c + 0 > 2 * b + 2000) }' ||
 
 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
 xdotool key y
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the game did not end after YES"
-wait "$pid"
-rc=$?
-[ "$rc" -eq 0 ] || fail "the game ended with status $rc"
+expect_clean_end 100 "after YES"
 
 # A second start, in a window this time; another program destroys the window: the game ends as
 # after a confirmed close, saving its settings (the second start is counted in the file).
 printf '\001' | dd of="$work/Config.cfg" bs=1 seek=2 conv=notrunc 2>/dev/null
-GW_NO_MESSAGE_BOXES=1 SDL_AUDIODRIVER=dummy "$work/$game" >"$work/game.log" 2>&1 &
-pid=$!
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --name '^Gulpwater$' 2>/dev/null | head -1) && [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window named Gulpwater at the second start"
+start_game
 sleep 1
 # The window is told its minimum size when it is made or changes mode, not on every frame: a
 # window manager sees a handful of size-hint changes, not a hundred a second.
@@ -119,14 +120,7 @@ x.XDestroyWindow(d, int(sys.argv[1]))
 x.XSync(d, 0)
 x.XCloseDisplay(d)
 PY
-for _ in $(seq 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the game kept running after its window was destroyed"
-wait "$pid"
-rc=$?
-[ "$rc" -eq 0 ] || fail "the game ended with status $rc after its window was destroyed"
+expect_clean_end 50 "after its window was destroyed"
 runs=$(od -An -tu1 -j176 -N1 "$work/Config.cfg" | tr -d ' ')
 [ "$runs" = 2 ] || fail "the settings were not saved when the window was destroyed (start count $runs)"
 exit 0
