@@ -143,6 +143,6 @@ void SaveSettings(const std::string& path, const TSettings& s) {
   TSettings onDisk = s;
   EncodeNames(onDisk);
   const TSettingsRecord record = SerializeSettings(onDisk);
-  const TReplaceResult r = ReplaceFile(path, record.data(), record.size());
+  const TSaveResult r = SaveFileAtomically(path, record.data(), record.size());
   if (!r.Error.empty()) throw EInOutError("Cannot save settings to '" + r.Target + "': " + r.Error);
 }

@@ -28,8 +28,8 @@ std::string MakeTempFolder(const std::string& prefix);
 // unreadable or not a regular file. A pipe or device under the name is never waited on.
 bool ReadFileStart(const std::string& path, uint8_t* out, size_t size);
 
-// The result of ReplaceFile: where the bytes went, and why they did not ("" on success).
-struct TReplaceResult {
+// The result of SaveFileAtomically: where the bytes went, and why they did not ("" on success).
+struct TSaveResult {
   std::string Target;
   std::string Error;
 };
@@ -38,4 +38,4 @@ struct TReplaceResult {
 // file whole: a temporary file beside it is written, flushed to the disk and moved over it. A
 // symbolic link is followed, so the bytes land where it points. A file the user protected (no
 // write permission, or one that cannot be opened for writing) is never replaced.
-TReplaceResult ReplaceFile(const std::string& path, const uint8_t* data, size_t size);
+TSaveResult SaveFileAtomically(const std::string& path, const uint8_t* data, size_t size);

@@ -145,8 +145,8 @@ bool ReadFileStart(const std::string& path, uint8_t* out, size_t size) {
   return true;
 }
 
-TReplaceResult ReplaceFile(const std::string& givenPath, const uint8_t* data, size_t size) {
-  TReplaceResult r;
+TSaveResult SaveFileAtomically(const std::string& givenPath, const uint8_t* data, size_t size) {
+  TSaveResult r;
   r.Target = SaveTarget(givenPath);
   const std::string& path = r.Target;
   r.Error = ProtectedFile(path);

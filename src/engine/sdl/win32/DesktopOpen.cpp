@@ -1,8 +1,9 @@
 // Opening pages and files on Windows: the shell knows internet shortcuts itself.
 #include "engine/sdl/DesktopOpen.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs windows.h first.
+#include <shellapi.h>
 
 #include <cstdio>
 
