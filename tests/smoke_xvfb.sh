@@ -30,6 +30,11 @@ for d in Data Sound Fonts; do
   [ -d "$runtime/$d" ] && cp -r "$runtime/$d" "$work/"
 done
 
+# First start, fresh settings, full screen: the menu, the close question and YES (shared with the
+# other real-window checks).
+(cd "$work" && bash "$(dirname "$0")/window_check.sh" "$work/shots" "$work/$(basename "$exe")") || exit 1
+[ "$(stat -c %s "$work/Config.cfg" 2>/dev/null)" = 184 ] || { echo "FAIL: Config.cfg was not written at the end"; exit 1; }
+
 cat >"$work/inside.sh" <<'INNER'
 #!/usr/bin/env bash
 # Runs inside the virtual display.
@@ -40,53 +45,7 @@ fail() { echo "FAIL: $*"; cat "$work/game.log" 2>/dev/null; kill -KILL "$pid" 2>
 
 openbox >/dev/null 2>&1 &
 sleep 0.5
-xdotool mousemove 0 0  # keep the pointer off the menu buttons
 cd "$work"
-GW_NO_MESSAGE_BOXES=1 SDL_AUDIODRIVER=dummy "$work/$game" >"$work/game.log" 2>&1 &
-pid=$!
-
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --name '^Gulpwater$' 2>/dev/null | head -1) && [ -n "$win" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window named Gulpwater"
-sleep 3  # start-up switches to full screen (fresh settings) and draws a few frames
-
-import -window root "$work/menu.png"
-mean=$(convert "$work/menu.png" -colorspace gray -format '%[fx:mean]' info:)
-colours=$(convert "$work/menu.png" -format '%k' info:)
-echo "menu screenshot: mean brightness $mean, $colours colours"
-awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "the screen is black"
-[ "$colours" -gt 200 ] || fail "the screen shows no picture ($colours colours)"
-
-# The menu moves by itself (bubbles, highlights): what a second passes changes is the baseline.
-sleep 1
-import -window root "$work/menu2.png"
-diffpixels() { compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 || true; }
-baseline=$(diffpixels "$work/menu.png" "$work/menu2.png")
-
-wmctrl -c Gulpwater || fail "wmctrl could not ask the window to close"
-sleep 1
-kill -0 "$pid" 2>/dev/null || fail "the game quit on a close request without asking"
-import -window root "$work/exit.png"
-changed=$(diffpixels "$work/menu2.png" "$work/exit.png")
-echo "pixels changed: $baseline in a second of menu, $changed by the close request"
-awk -v c="$changed" -v b="$baseline" 'BEGIN { exit !(c + 0 > 2 * b + 2000) }' ||
-  fail "no question appeared after the close request"
-
-xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
-xdotool key y
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the game did not end after YES"
-wait "$pid"
-rc=$?
-[ "$rc" -eq 0 ] || fail "the game ended with status $rc"
-
 # A second start, in a window this time; another program destroys the window: the game ends as
 # after a confirmed close, saving its settings (the second start is counted in the file).
 printf '\001' | dd of="$work/Config.cfg" bs=1 seek=2 conv=notrunc 2>/dev/null

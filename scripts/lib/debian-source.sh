@@ -51,7 +51,8 @@ debian_source() {
   [ -n "$ok" ] || { echo "debian-source: apt-get source $pkg failed" >&2; return 1; }
   local dsc
   dsc=$(ls "$dl"/*.dsc | head -n1)
-  dpkg-source --no-check -x "$dsc" "$cache/src/$pkg" >&2 || return 1
+  dpkg-source --no-check -x "$dsc" "$cache/src/$pkg" > "$cache/$pkg.unpack.log" 2>&1 ||
+    { cat "$cache/$pkg.unpack.log" >&2; return 1; }
   echo "debian-source: $pkg from $(basename "$dsc")" >&2
   echo "$cache/src/$pkg" > "$stamp"
   echo "$cache/src/$pkg"
