@@ -151,6 +151,17 @@ make_zip() {
   cp -r "$b/Data" "$b/Sound" "$b/Fonts" "$stage/"
   cp "$b/play.url" "$stage/"
   $triplet-strip "$stage"/*.exe "$stage"/*.dll
+  # The licences of what the folder carries: the libraries' (from their Debian sources), the
+  # compiler runtime's and the fonts'.
+  mkdir -p "$stage/licenses"
+  local pkg
+  for pkg in zlib libpng1.6 freetype harfbuzz libsdl2 libsdl2-ttf libjpeg-turbo libxmp; do
+    cp "$(cat "$out/sources/$pkg.dir")/debian/copyright" "$stage/licenses/$pkg.txt"
+  done
+  cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/gcc-runtime.txt" 2>/dev/null || true
+  cp /usr/share/doc/mingw-w64-common/copyright "$stage/licenses/mingw-w64.txt" 2>/dev/null || true
+  cp /usr/share/doc/fonts-liberation2/copyright "$stage/licenses/fonts-liberation2.txt"
+  cp /usr/share/doc/fonts-kaushanscript/copyright "$stage/licenses/fonts-kaushanscript.txt"
   sed 's/$/\r/' "$root/packaging/windows/README.txt" > "$stage/README.txt"
   rm -f "$root/dist/gulpwater-windows-x64.zip"
   (cd "$out/zip" && zip -qr -X "$root/dist/gulpwater-windows-x64.zip" Gulpwater)
