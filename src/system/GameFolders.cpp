@@ -25,9 +25,11 @@ TGameFolders LocateGameFolders(const TFolderFacts& f) {
     user = WithSeparator(f.XdgDataHome) + "gulpwater/";
   else if (!f.Home.empty())
     user = WithSeparator(f.Home) + ".local/share/gulpwater/";
-  if (f.ProgramHoldsData) return {program, user.empty() ? program : user};
-  if (!f.InstalledDataDir.empty() && !user.empty())
-    return {WithSeparator(f.InstalledDataDir), user};
+  // Without any home for the settings, the save fails where the player can see it, and the game
+  // still plays with its data.
+  const std::string settings = user.empty() ? program : user;
+  if (f.ProgramHoldsData) return {program, settings};
+  if (!f.InstalledDataDir.empty()) return {WithSeparator(f.InstalledDataDir), settings};
   return {program, program};
 }
 

@@ -24,8 +24,9 @@ struct TFolderFacts {
 // A game whose folder holds its data and can be written keeps everything there, as it always
 // has. An installed game (read-only program folder, data in <prefix>/share/gulpwater) reads its
 // data from there and keeps Config.cfg in $XDG_DATA_HOME/gulpwater/, falling back to
-// ~/.local/share/gulpwater/ when the variable is unset or not an absolute path. A game found
-// with no data anywhere keeps to its own folder, so that the error names the place it looked.
+// ~/.local/share/gulpwater/ when the variable is unset or not an absolute path (and in its own
+// folder when there is no home either, where the save then fails and says so). A game found with
+// no data anywhere keeps to its own folder, so that the error names the place it looked.
 TGameFolders LocateGameFolders(const TFolderFacts& facts);
 
 // The facts of this machine for the program in programDir (with a trailing separator).
