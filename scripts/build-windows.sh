@@ -23,83 +23,55 @@ log() { echo "build-windows: $*" >&2; }
 want() { local s; for s in "${stages[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
 
 # --- dependency libraries ----------------------------------------------------------------------------
-# Each library is rebuilt only when its source or its options change (a stamp in the prefix says which).
-stamp_ok() { [ -f "$deps/.stamp-$1" ] && [ "$(cat "$deps/.stamp-$1")" = "$2" ]; }
-
-cmake_dep() {
-  local pkg=$1
-  shift
-  local src
+# build_dep PACKAGE KIND [OPTIONS...]: fetches Debian's source and builds it into $deps, unless the
+# stamp in the prefix says this source was built with these options already. KIND says how:
+#   cmake      its CMake build, out of tree
+#   autotools  ./configure --host in a copy of the tree (libxmp 4.5 has only this build; it knows
+#              mingw and makes libxmp.dll)
+#   zlib       static, with zlib's own configure: Debian's zlib source leaves out the win32 folder
+#              its CMake build needs for the DLL's resources, so it is linked into its users
+build_dep() {
+  local pkg=$1 kind=$2
+  shift 2
+  local src key b
   src=$(debian_source "$pkg" "$out/sources")
-  local key="$(cat "$out/sources/$pkg.dir") $*"
-  stamp_ok "$pkg" "$key" && return 0
+  key="$(cat "$out/sources/$pkg.dir") $kind $*"
+  [ -f "$deps/.stamp-$pkg" ] && [ "$(cat "$deps/.stamp-$pkg")" = "$key" ] && return 0
   log "building $pkg"
-  local b=$out/deps-build/$pkg
+  b=$out/deps-build/$pkg
   rm -rf "$b"
   mkdir -p "$(dirname "$b")"
-  cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGW_WINDOWS_DEPS="$deps" \
-    -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON "$@" > "$b.log" 2>&1 ||
-    { tail -40 "$b.log" >&2; return 1; }
-  cmake --build "$b" -j"$JOBS" >> "$b.log" 2>&1 || { tail -40 "$b.log" >&2; return 1; }
-  cmake --install "$b" >> "$b.log" 2>&1 || { tail -40 "$b.log" >&2; return 1; }
-  echo "$key" > "$deps/.stamp-$pkg"
-}
-
-# libxmp 4.5 has only its autotools build, which knows mingw (libxmp.dll); it builds in its tree.
-autotools_dep() {
-  local pkg=$1
-  shift
-  local src
-  src=$(debian_source "$pkg" "$out/sources")
-  local key="$(cat "$out/sources/$pkg.dir") $*"
-  stamp_ok "$pkg" "$key" && return 0
-  log "building $pkg"
-  local b=$out/deps-build/$pkg
-  rm -rf "$b"
-  mkdir -p "$(dirname "$b")"
-  mkdir -p "$(dirname "$b")"
-  cp -a "$src" "$b"
+  [ "$kind" = cmake ] || cp -a "$src" "$b"
   (
-    cd "$b"
-    ./configure --host=$triplet --prefix="$deps" CC=$triplet-gcc-posix "$@" &&
-      make -j"$JOBS" && make install
+    case "$kind" in
+      cmake)
+        cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGW_WINDOWS_DEPS="$deps" \
+          -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON "$@" &&
+          cmake --build "$b" -j"$JOBS" && cmake --install "$b" ;;
+      autotools)
+        cd "$b" && ./configure --host=$triplet --prefix="$deps" CC=$triplet-gcc-posix "$@" &&
+          make -j"$JOBS" && make install ;;
+      zlib)
+        cd "$b" && CHOST=$triplet CC=$triplet-gcc-posix AR=$triplet-ar RANLIB=$triplet-ranlib CFLAGS=-O2 \
+          ./configure --static --prefix="$deps" && make -j"$JOBS" libz.a && make install ;;
+    esac
   ) > "$b.log" 2>&1 || { tail -40 "$b.log" >&2; return 1; }
   echo "$key" > "$deps/.stamp-$pkg"
-}
-
-# Debian's zlib source leaves out the win32 folder its CMake build needs for the DLL's resources, so
-# zlib is built static with its own configure and linked into the libraries that use it.
-zlib_dep() {
-  local src
-  src=$(debian_source zlib "$out/sources")
-  local key="$(cat "$out/sources/zlib.dir") static"
-  stamp_ok zlib "$key" && return 0
-  log "building zlib"
-  local b=$out/deps-build/zlib
-  rm -rf "$b"
-  mkdir -p "$(dirname "$b")"
-  cp -a "$src" "$b"
-  (
-    cd "$b"
-    CHOST=$triplet CC=$triplet-gcc-posix AR=$triplet-ar RANLIB=$triplet-ranlib CFLAGS=-O2 \
-      ./configure --static --prefix="$deps" && make -j"$JOBS" libz.a && make install
-  ) > "$b.log" 2>&1 || { tail -40 "$b.log" >&2; return 1; }
-  echo "$key" > "$deps/.stamp-zlib"
 }
 
 build_deps() {
   mkdir -p "$deps"
   # Built as Debian builds them for Linux where it shapes the frames: FreeType without HarfBuzz,
   # SDL2_ttf with HarfBuzz (kerning and shaping), libjpeg-turbo with its SIMD code.
-  zlib_dep
-  cmake_dep libpng1.6 -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_STATIC=OFF
-  cmake_dep freetype -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
+  build_dep zlib zlib
+  build_dep libpng1.6 cmake -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_STATIC=OFF
+  build_dep freetype cmake -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
     -DFT_REQUIRE_ZLIB=ON -DFT_REQUIRE_PNG=ON
-  cmake_dep harfbuzz -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF
-  cmake_dep libsdl2 -DSDL_TEST=OFF -DSDL_STATIC=OFF -DSDL_SHARED=ON
-  cmake_dep libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_SAMPLES=OFF
-  cmake_dep libjpeg-turbo -DENABLE_STATIC=OFF -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON
-  autotools_dep libxmp --disable-static
+  build_dep harfbuzz cmake -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF
+  build_dep libsdl2 cmake -DSDL_TEST=OFF -DSDL_STATIC=OFF -DSDL_SHARED=ON
+  build_dep libsdl2-ttf cmake -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_SAMPLES=OFF
+  build_dep libjpeg-turbo cmake -DENABLE_STATIC=OFF -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON
+  build_dep libxmp autotools --disable-static
 }
 
 # --- the game -------------------------------------------------------------------------------------
