@@ -26,7 +26,9 @@ inline bool StartTestSockets() {
   }();
   return started;
 }
-inline int poll(pollfd* fds, unsigned long count, int timeoutMs) { return WSAPoll(fds, count, timeoutMs); }
+inline int poll(pollfd* fds, unsigned long count, int timeoutMs) {
+  return WSAPoll(fds, count, timeoutMs);
+}
 inline int CloseTestSocket(int s) { return closesocket(static_cast<SOCKET>(s)); }
 #else
 #include <arpa/inet.h>
