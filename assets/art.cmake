@@ -6,8 +6,9 @@ set(GW_ART_DIR ${CMAKE_BINARY_DIR}/art)
 set(GW_ART_REVIEW_DIR ${CMAKE_BINARY_DIR}/art-review)
 set(GW_ART_MANIFESTS ${GW_ART_DIR}/MData.manifest ${GW_ART_DIR}/GData.manifest)
 
+set(GW_ICON_DIR ${GW_ART_DIR}/icons)
 add_custom_command(
-  OUTPUT ${GW_ART_MANIFESTS}
+  OUTPUT ${GW_ART_MANIFESTS} ${GW_ICON_DIR}/gulpwater.ico
   COMMAND ${CMAKE_COMMAND} -E make_directory ${GW_ART_DIR} ${GW_ART_REVIEW_DIR}
   COMMAND artgen ${CMAKE_CURRENT_SOURCE_DIR}/art ${GW_ART_DIR} ${GW_ART_REVIEW_DIR}
   DEPENDS artgen ${GW_ART_SOURCES}

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package Gulpwater needs to build, run and test. Idempotent; quiet when all are there.
+# With "windows" it also installs the cross toolchain and Wine for scripts/build-windows.sh and
+# scripts/test-windows.sh.
 set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config git
@@ -9,7 +11,18 @@ PACKAGES=(
   xvfb xauth openbox x11-utils imagemagick xdotool wmctrl
   openmpt123 sox valgrind python3
   libcpp-httplib-dev libsqlite3-dev sqlite3 libpq-dev postgresql chromium
+  dpkg-dev file desktop-file-utils appstream lintian
 )
+WINDOWS_PACKAGES=(
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  nasm dpkg-dev zip unzip wine64 wine
+)
+for group in "$@"; do
+  case "$group" in
+    windows) PACKAGES+=("${WINDOWS_PACKAGES[@]}") ;;
+    *) echo "install-deps.sh: unknown group '$group' (known: windows)" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the release build (all tests), then the unit tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: the release build (all tests), the Debian package and its
+# test (installed into a scratch root, started to its menu), then the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -13,6 +14,11 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$JOBS"
 ctest --test-dir build --output-on-failure -j"$JOBS"
+if [ "${GW_SKIP_PACKAGE:-0}" != 1 ]; then
+  bash scripts/package.sh
+  version=$(sed -n 's/^project(Gulpwater VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  bash tests/package_test.sh "dist/gulpwater_${version}_amd64.deb"
+fi
 if [ "${GW_SKIP_SANITIZE:-0}" != 1 ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGW_SANITIZE=ON -DGW_BUILD_ASSETS=OFF -DGW_BUILD_SDL=OFF >/dev/null
   cmake --build build-asan -j"$JOBS"

@@ -4,6 +4,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   if(TARGET dxg)
     add_test(NAME dxg_cli
              COMMAND ${CMAKE_COMMAND} -DDXG=$<TARGET_FILE:dxg> -DDATA=${CMAKE_CURRENT_SOURCE_DIR}/data
+                     "-DRUNNER=${CMAKE_CROSSCOMPILING_EMULATOR}"
                      -DWORK=${CMAKE_CURRENT_BINARY_DIR}/dxg_cli -P ${CMAKE_CURRENT_LIST_FILE})
     set_tests_properties(dxg_cli PROPERTIES LABELS unit TIMEOUT 120)
   endif()
@@ -16,7 +17,8 @@ endfunction()
 
 # Runs dxg with the arguments given; sets OUT, ERR and RC in the caller.
 function(dxg)
-  execute_process(COMMAND ${DXG} ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  # RUNNER: the emulator that runs a cross-built dxg (Wine), empty for a native one.
+  execute_process(COMMAND ${RUNNER} ${DXG} ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   set(OUT "${out}" PARENT_SCOPE)
   set(ERR "${err}" PARENT_SCOPE)
   set(RC "${rc}" PARENT_SCOPE)

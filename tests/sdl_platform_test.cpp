@@ -2,7 +2,6 @@
 // events through the real loop (dummy video driver), and the letterbox arithmetic.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSystem.h"
 #include "engine/Application.h"
 #include "engine/sdl/SdlInputMap.h"
 #include "engine/sdl/SdlMain.h"
@@ -232,9 +232,9 @@ class TRecorder : public IWindowEvents {
 class SdlLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("GW_NO_MESSAGE_BOXES", "1", 1);
+    SetEnv("SDL_VIDEODRIVER", "dummy");
+    SetEnv("SDL_AUDIODRIVER", "dummy");
+    SetEnv("GW_NO_MESSAGE_BOXES", "1");
     P = std::make_unique<TSdlPlatform>(std::string(GW_BUILD_DIR) + "/");
     App = std::make_unique<TApplication>(*P, P.get());
     Pump();  // whatever SDL queued while opening the window
@@ -467,6 +467,7 @@ TEST_F(SdlLoop, GameControllersReadTheLeftStickTriggersAndDpad) {
 }
 
 TEST_F(SdlLoop, OpenUrlStartsTheOpenerDetachedWithTheTargetAsOneArgument) {
+  if (!OpensThroughXdgOpen) GTEST_SKIP() << "this system's shell opens pages itself";
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("gw_open_" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -478,7 +479,7 @@ TEST_F(SdlLoop, OpenUrlStartsTheOpenerDetachedWithTheTargetAsOneArgument) {
   }
   fs::permissions(dir / "xdg-open", fs::perms::owner_all);
   std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+  SetEnv("PATH", (dir.string() + ":" + oldPath).c_str());
   P->OpenURL("http://example.invalid/a b;$(touch x)");
   P->OpenURL("-play.url");  // no such file: handed over as it is
   // A shortcut file is opened as the page it names; one naming no web page opens nothing.
@@ -487,7 +488,7 @@ TEST_F(SdlLoop, OpenUrlStartsTheOpenerDetachedWithTheTargetAsOneArgument) {
   std::ofstream(local) << "[InternetShortcut]\r\nURL=file:///bin/sh\r\n";
   P->OpenURL(shortcut);
   P->OpenURL(local);
-  setenv("PATH", oldPath.c_str(), 1);
+  SetEnv("PATH", oldPath.c_str());
   std::string text;
   for (int i = 0; i < 300; ++i) {
     std::vector<fs::path> seen;
@@ -514,9 +515,9 @@ TEST_F(SdlLoop, OpenUrlStartsTheOpenerDetachedWithTheTargetAsOneArgument) {
 // The game's own input component over the real platform: a pad plugged in before the start, one
 // plugged in during play and one pulled out.
 TEST(SdlJoystickInGame, PadsSteerTheFishWhenPluggedBeforeOrAfterTheStartAndStopWhenPulled) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("GW_NO_MESSAGE_BOXES", "1", 1);
+  SetEnv("SDL_VIDEODRIVER", "dummy");
+  SetEnv("SDL_AUDIODRIVER", "dummy");
+  SetEnv("GW_NO_MESSAGE_BOXES", "1");
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
   const int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0);
   ASSERT_GE(first, 0) << SDL_GetError();
@@ -564,8 +565,8 @@ TEST(SdlJoystickInGame, PadsSteerTheFishWhenPluggedBeforeOrAfterTheStartAndStopW
 }
 
 TEST(SdlMain, RunsTheGameUntilItClosesThenTheAfterLoopWork) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SetEnv("SDL_VIDEODRIVER", "dummy");
+  SetEnv("SDL_AUDIODRIVER", "dummy");
   struct TGame : TRecorder {
     bool* Destroyed = nullptr;
     ~TGame() override { *Destroyed = true; }
@@ -594,12 +595,12 @@ TEST(SdlMain, RunsTheGameUntilItClosesThenTheAfterLoopWork) {
   EXPECT_TRUE(textDuringRun);
   EXPECT_EQ(TDirectDrawSurface::TextRenderer, nullptr);
 
-  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  SetEnv("SDL_VIDEODRIVER", "no-such-driver");
   testing::internal::CaptureStderr();
   auto noGame = [](TPlatform&, TApplication&) { return std::unique_ptr<IWindowEvents>(); };
   EXPECT_EQ(RunSdlApplication(noGame), 1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot start the display"), std::string::npos);
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SetEnv("SDL_VIDEODRIVER", "dummy");
 }
 
 }  // namespace

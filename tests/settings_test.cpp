@@ -2,9 +2,6 @@
 #include "scores/Settings.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +9,9 @@
 #include <iterator>
 #include <limits>
 
+#include "TestSystem.h"
 #include "engine/Errors.h"
+#include "system/SystemFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +21,9 @@ namespace {
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "gw-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    Dir = tmpl;
+    const std::string dir = MakeTempFolder("gw-settings-");
+    ASSERT_FALSE(dir.empty());
+    Dir = dir;
     Path = (Dir / "Config.cfg").string();
   }
   void TearDown() override {
@@ -210,7 +209,7 @@ TEST_F(SettingsFile, ShortFileIsReplacedAndLongFileIsReadFromItsStart) {
 
 // A pipe under the settings name would block a plain read for ever; it is treated as no file.
 TEST_F(SettingsFile, PipeInsteadOfAFileGivesDefaultsWithoutWaiting) {
-  ASSERT_EQ(::mkfifo(Path.c_str(), 0644), 0);
+  if (!MakeNamedPipe(Path)) GTEST_SKIP() << "no named pipes in this file system";
   TSettings s;
   LoadSettings(Path, s);
   ExpectDefaultTable(s);
@@ -226,7 +225,7 @@ TEST_F(SettingsFile, ProtectedFileIsReadAndNeverReplaced) {
     auto fixture = HandMadeRecord();
     fixture.resize(size);
     WriteFile(fixture);
-    ASSERT_EQ(::chmod(Path.c_str(), 0444), 0);
+    fs::permissions(Path, fs::perms(0444));
     TSettings s;
     if (size == 184) {
       LoadSettings(Path, s);
@@ -242,7 +241,7 @@ TEST_F(SettingsFile, ProtectedFileIsReadAndNeverReplaced) {
     EXPECT_EQ(fs::status(Path).permissions() & fs::perms::all, fs::perms(0444)) << size;
     EXPECT_EQ(s.HiScores[0].Name.Text(), "Changed");
     EXPECT_FALSE(fs::exists(Path + ".tmp"));
-    ASSERT_EQ(::chmod(Path.c_str(), 0644), 0);
+    fs::permissions(Path, fs::perms(0644));
   }
 }
 
@@ -260,7 +259,9 @@ TEST_F(SettingsFile, SaveThroughALinkLandsOnItsTarget) {
   const std::string target = (Dir / "real.cfg").string();
   WriteFile(HandMadeRecord());
   fs::rename(Path, target);
-  fs::create_symlink("real.cfg", Path);
+  std::error_code ec;
+  fs::create_symlink("real.cfg", Path, ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
   TSettings s;
   LoadSettings(Path, s);
   SaveSettings(Path, s);

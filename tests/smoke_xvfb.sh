@@ -2,8 +2,8 @@
 # Real-window smoke test: starts the game under a virtual X display with a window manager, checks
 # that the menu is drawn, that the window does not keep rewriting its size hints, that a close
 # request asks before quitting, that YES ends the program cleanly with its settings written, and
-# that a window destroyed by another program ends the game the same way. Exit 77 (skipped) when the game's archives are not built or the
-# program does not open the SDL window yet.
+# that a window destroyed by another program ends the game the same way. Exit 77 (skipped) when
+# the game's archives are not built or the program does not open the SDL window yet.
 #   smoke_xvfb.sh GAME_EXECUTABLE RUNTIME_DIR
 set -euo pipefail
 exe=$(readlink -f "$1")
@@ -29,6 +29,11 @@ cp "$exe" "$work/"
 for d in Data Sound Fonts; do
   [ -d "$runtime/$d" ] && cp -r "$runtime/$d" "$work/"
 done
+
+# First start, fresh settings, full screen: the menu, the close question and YES (shared with the
+# other real-window checks).
+(cd "$work" && bash "$(dirname "$0")/window_check.sh" "$work/shots" "$work/$(basename "$exe")") || exit 1
+[ "$(stat -c %s "$work/Config.cfg" 2>/dev/null)" = 184 ] || { echo "FAIL: Config.cfg was not written at the end"; exit 1; }
 
 cat >"$work/inside.sh" <<'INNER'
 #!/usr/bin/env bash
@@ -64,37 +69,7 @@ expect_clean_end() {
 
 openbox >/dev/null 2>&1 &
 sleep 0.5
-xdotool mousemove 0 0  # keep the pointer off the menu buttons
 cd "$work"
-start_game
-sleep 3  # start-up switches to full screen (fresh settings) and draws a few frames
-
-import -window root "$work/menu.png"
-mean=$(convert "$work/menu.png" -colorspace gray -format '%[fx:mean]' info:)
-colours=$(convert "$work/menu.png" -format '%k' info:)
-echo "menu screenshot: mean brightness $mean, $colours colours"
-awk -v m="$mean" 'BEGIN { exit !(m > 0.05) }' || fail "the screen is black"
-[ "$colours" -gt 200 ] || fail "the screen shows no picture ($colours colours)"
-
-# The menu moves by itself (bubbles, highlights): what a second passes changes is the baseline.
-sleep 1
-import -window root "$work/menu2.png"
-diffpixels() { compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 || true; }
-baseline=$(diffpixels "$work/menu.png" "$work/menu2.png")
-
-wmctrl -c Gulpwater || fail "wmctrl could not ask the window to close"
-sleep 1
-kill -0 "$pid" 2>/dev/null || fail "the game quit on a close request without asking"
-import -window root "$work/exit.png"
-changed=$(diffpixels "$work/menu2.png" "$work/exit.png")
-echo "pixels changed: $baseline in a second of menu, $changed by the close request"
-awk -v c="$changed" -v b="$baseline" 'BEGIN { exit !(c + 0 > 2 * b + 2000) }' ||
-  fail "no question appeared after the close request"
-
-xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
-xdotool key y
-expect_clean_end 100 "after YES"
-
 # A second start, in a window this time; another program destroys the window: the game ends as
 # after a confirmed close, saving its settings (the second start is counted in the file).
 printf '\001' | dd of="$work/Config.cfg" bs=1 seek=2 conv=notrunc 2>/dev/null

@@ -1,11 +1,6 @@
 // Tests of the world high-score client: message and encoding, the table rule, and the HTTP client
 // against a real server on the loopback interface.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +8,8 @@
 #include <thread>
 
 #include "scores/WorldClient.h"
+// After the game's headers (see there).
+#include "TestSockets.h"
 
 namespace {
 
@@ -23,6 +20,7 @@ using TClock = std::chrono::steady_clock;
 
 // A listening socket on 127.0.0.1 with a port chosen by the system.
 int ListenLoopback(int backlog, uint16_t& port) {
+  StartTestSockets();
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -51,7 +49,7 @@ class TTestServer {
   ~TTestServer() {
     FStop = true;
     FThread.join();
-    ::close(FListen);
+    CloseTestSocket(FListen);
   }
   uint16_t Port() const { return FPort; }
   std::vector<std::string> Requests() {
@@ -63,7 +61,9 @@ class TTestServer {
   // Waits for fd to be readable, checking now and then whether the test has finished.
   bool WaitReadable(int fd) {
     while (!FStop) {
-      pollfd p{fd, POLLIN, 0};
+      pollfd p{};
+      p.fd = fd;
+      p.events = POLLIN;
       if (::poll(&p, 1, 20) > 0) return true;
     }
     return false;
@@ -94,7 +94,7 @@ class TTestServer {
       }
       if (reply.KeepOpen)
         while (!FStop) std::this_thread::sleep_for(10ms);
-      ::close(conn);
+      CloseTestSocket(conn);
     }
   }
 
@@ -356,7 +356,7 @@ TEST(HttpClient, DeadOrSilentServersFailWithinTheTimeOut) {
 
   // Refused: a port that was just closed.
   const int closed = ListenLoopback(1, port);
-  ::close(closed);
+  CloseTestSocket(closed);
   THttpResult r = ClientFor(port, 1000).Get("/x");
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(r.Status, 0);
@@ -374,7 +374,7 @@ TEST(HttpClient, DeadOrSilentServersFailWithinTheTimeOut) {
   r = ClientFor(port, 1000).Get("/x");
   EXPECT_FALSE(r.Ok);
   EXPECT_LT(TClock::now() - start, 5s) << "the time-out must end the wait";
-  ::close(silent);
+  CloseTestSocket(silent);
 
   // Never gets past the connect: the listen queue is full.
   const int full = ListenLoopback(0, port);
@@ -389,8 +389,8 @@ TEST(HttpClient, DeadOrSilentServersFailWithinTheTimeOut) {
   EXPECT_FALSE(r.Ok);
   EXPECT_NE(r.Error.find("connect"), std::string::npos) << r.Error;
   EXPECT_LT(TClock::now() - start, 5s);
-  ::close(filler);
-  ::close(full);
+  CloseTestSocket(filler);
+  CloseTestSocket(full);
 
   // Stops in the middle of the body: what arrived is handed back.
   TTestServer stalls({{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nOK|part", true}});

@@ -1,10 +1,5 @@
 // The world high-score answer through the real game and a real HTTP server on loopback: the exact
 // requests, recording after two accepted replies, and every failure left on the question.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +8,8 @@
 #include <thread>
 
 #include "ReplayFixture.h"
+// After the game's headers (see there).
+#include "TestSockets.h"
 
 namespace {
 
@@ -21,6 +18,7 @@ namespace {
 class TLoopbackServer {
  public:
   explicit TLoopbackServer(std::deque<std::string> replies) : FReplies(std::move(replies)) {
+    StartTestSockets();
     FListen = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -35,7 +33,7 @@ class TLoopbackServer {
   ~TLoopbackServer() {
     FStop = true;
     FThread.join();
-    ::close(FListen);
+    CloseTestSocket(FListen);
   }
   std::vector<std::string> Requests() {
     std::lock_guard<std::mutex> l(FMutex);
@@ -46,14 +44,18 @@ class TLoopbackServer {
  private:
   void Serve() {
     while (!FStop) {
-      pollfd p{FListen, POLLIN, 0};
+      pollfd p{};
+      p.fd = FListen;
+      p.events = POLLIN;
       if (::poll(&p, 1, 50) <= 0) continue;
       int c = ::accept(FListen, nullptr, nullptr);
       if (c < 0) continue;
       std::string req;
       char buf[4096];
       while (req.find("\r\n\r\n") == std::string::npos) {
-        pollfd q{c, POLLIN, 0};
+        pollfd q{};
+        q.fd = c;
+        q.events = POLLIN;
         if (::poll(&q, 1, 2000) <= 0) break;
         ssize_t n = ::recv(c, buf, sizeof buf, 0);
         if (n <= 0) break;
@@ -73,7 +75,7 @@ class TLoopbackServer {
       } else {
         ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
       }
-      ::close(c);
+      CloseTestSocket(c);
     }
   }
   int FListen = -1;

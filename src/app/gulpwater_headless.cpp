@@ -1,6 +1,4 @@
 // Program entry of the headless runner: the real game driven by a script, for tests and reviews.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -8,16 +6,9 @@
 #include <string>
 
 #include "engine/headless/ScriptRunner.h"
+#include "system/SystemFiles.h"
 
 namespace {
-
-std::string ExeDir() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "./";
-  std::string p(buf, static_cast<size_t>(n));
-  return p.substr(0, p.rfind('/') + 1);
-}
 
 int Usage() {
   std::cerr << "usage: gulpwater-headless [--seed N] [--program-dir DIR] "
@@ -29,7 +20,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   TRunnerOptions o;
-  o.ProgramDir = ExeDir();
+  o.ProgramDir = ExecutableFolder();
   std::string script;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -45,7 +36,8 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (!v) return Usage();
       o.ProgramDir = v;
-      if (o.ProgramDir.empty() || o.ProgramDir.back() != '/') o.ProgramDir += '/';
+      if (o.ProgramDir.empty() || (o.ProgramDir.back() != '/' && o.ProgramDir.back() != '\\'))
+        o.ProgramDir += '/';
     } else if (a == "--score-server") {
       const char* v = value();
       if (!v) return Usage();

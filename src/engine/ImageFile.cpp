@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/Archive.h"
 #include "engine/Dib.h"
@@ -109,11 +111,19 @@ void WriteFileBytes(const std::string& fileName, const std::vector<uint8_t>& byt
     throw EInOutError(
         Format("Cannot create file \"%s\". %s", fileName.c_str(), std::strerror(errno)));
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), fileName.c_str()) != 0) {
-    int err = errno;
+  int err = ok ? 0 : errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  // std::filesystem's rename replaces an existing file on every system (C's rename does not on
+  // Windows).
+  std::error_code ec;
+  if (ok) std::filesystem::rename(tmp, fileName, ec);
+  if (!ok || ec) {
     std::remove(tmp.c_str());
-    throw EInOutError(Format("Cannot write file \"%s\". %s", fileName.c_str(), std::strerror(err)));
+    throw EInOutError(Format("Cannot write file \"%s\". %s", fileName.c_str(),
+                             ok ? ec.message().c_str() : std::strerror(err)));
   }
 }
 

@@ -140,7 +140,8 @@ struct TPlatform {
   ITextRenderer* Text = nullptr;
   IShell* Shell = nullptr;
   IInputDevices* Input = nullptr;
-  std::string ProgramDir;  // directory of the program with a trailing separator
+  std::string ProgramDir;   // the game's files (Data/, Sound/, Fonts/), with a trailing separator
+  std::string SettingsDir;  // where Config.cfg is kept, with a trailing separator
 };
 
 // --- Events from the window to the game ----------------------------------------------------------

@@ -38,8 +38,14 @@ inline TColor PixelToColor(uint32_t p) {
   return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
 }
 
-// printf-style formatting into a std::string.
-std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// printf-style formatting into a std::string. MinGW's C99 printf (the one the build uses) is
+// checked as such, not as the old msvcrt one.
+#ifdef __MINGW_PRINTF_FORMAT
+#define GW_PRINTF_FORMAT __MINGW_PRINTF_FORMAT
+#else
+#define GW_PRINTF_FORMAT printf
+#endif
+std::string Format(const char* fmt, ...) __attribute__((format(GW_PRINTF_FORMAT, 1, 2)));
 
 // Names in archives and texts in the settings file are single-byte Windows-1252 text. The code
 // point of one byte; the five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)

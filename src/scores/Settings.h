@@ -92,7 +92,7 @@ void SortHiScores(TSettings& s);
 void EncodeNames(TSettings& s);
 void DecodeNames(TSettings& s);
 
-// Reads the settings from the file at path (ProgramDir + "Config.cfg"). A file that can only be
+// Reads the settings from the file at path (Config.cfg in the settings folder). A file that can only be
 // read is read. A missing, short or unreadable file gives the defaults, which are written unless a
 // file is there that may not be written (see SaveSettings). A longer file is read from its first 184
 // bytes. Then RunCount goes up by one (in memory; it stays at the largest value once there) and the

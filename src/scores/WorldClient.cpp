@@ -1,16 +1,7 @@
 // The world high-score client: the table rule and an HTTP/1.1 GET over sockets.
 #include "scores/WorldClient.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
@@ -18,6 +9,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include "system/Sockets.h"
 
 #ifndef GW_SCORE_SERVER
 #define GW_SCORE_SERVER "scores.gulpwater.invalid"
@@ -141,19 +134,19 @@ int MsLeft(TClock::time_point deadline) {
   return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
-// Waits until fd is ready for events or the deadline passes; false on time-out or error.
-bool WaitFor(int fd, short events, TClock::time_point deadline, std::string& error) {
+// Waits until the socket is ready or the deadline passes; false on time-out or error.
+bool WaitFor(TSocketHandle s, bool forWrite, TClock::time_point deadline, std::string& error) {
   for (;;) {
-    pollfd p{fd, events, 0};
-    const int r = ::poll(&p, 1, MsLeft(deadline));
-    if (r > 0) return true;
-    if (r == 0) {
-      error = "timed out";
-      return false;
-    }
-    if (errno != EINTR) {
-      error = std::string("poll: ") + std::strerror(errno);
-      return false;
+    switch (WaitSocket(s, forWrite, MsLeft(deadline), error)) {
+      case TSocketWait::Ready:
+        return true;
+      case TSocketWait::TimedOut:
+        error = "timed out";
+        return false;
+      case TSocketWait::Failed:
+        return false;
+      case TSocketWait::Interrupted:
+        break;
     }
   }
 }
@@ -164,57 +157,39 @@ class TSocket {
   ~TSocket() { Reset(); }
   TSocket(const TSocket&) = delete;
   TSocket& operator=(const TSocket&) = delete;
-  int Fd() const { return FFd; }
-  void Reset(int fd = -1) {
-    if (FFd >= 0) ::close(FFd);
-    FFd = fd;
+  TSocketHandle Handle() const { return FHandle; }
+  void Reset(TSocketHandle s = NoSocket) {
+    CloseSocket(FHandle);
+    FHandle = s;
   }
 
  private:
-  int FFd = -1;
+  TSocketHandle FHandle = NoSocket;
 };
 
-struct TAddrInfoDeleter {
-  void operator()(addrinfo* a) const {
-    if (a) ::freeaddrinfo(a);
-  }
-};
-using TAddrList = std::unique_ptr<addrinfo, TAddrInfoDeleter>;
+using TAddrList = std::vector<TSocketAddress>;
 
 // The resolver has no time-out of its own, so a name is looked up on a helper thread that is left
 // to finish on its own if the deadline passes first. Numeric addresses need no thread.
 bool Resolve(const std::string& host, uint16_t port, TClock::time_point deadline, TAddrList& out,
              std::string& error) {
-  const std::string service = std::to_string(port);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) == 0) {
-    out.reset(found);
-    return true;
-  }
+  if (ResolveAddresses(host, port, true, out).empty()) return true;
 
   struct TState {
     std::mutex Lock;
     std::condition_variable Done;
     bool Finished = false;
-    int Result = 0;
+    std::string Failure;
     TAddrList List;
   };
   auto state = std::make_shared<TState>();
   try {
-    std::thread([state, host, service] {
-      addrinfo h{};
-      h.ai_family = AF_UNSPEC;
-      h.ai_socktype = SOCK_STREAM;
-      h.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
-      addrinfo* list = nullptr;
-      const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &h, &list);
+    std::thread([state, host, port] {
+      TAddrList list;
+      std::string failure = ResolveAddresses(host, port, false, list);
       std::lock_guard<std::mutex> lock(state->Lock);
-      state->Result = rc;
-      state->List.reset(list);
+      state->Failure = std::move(failure);
+      state->List = std::move(list);
       state->Finished = true;
       state->Done.notify_all();
     }).detach();
@@ -227,54 +202,43 @@ bool Resolve(const std::string& host, uint16_t port, TClock::time_point deadline
     error = "name lookup timed out";
     return false;
   }
-  if (state->Result != 0 || !state->List) {
-    error = "cannot resolve '" + host + "': " + ::gai_strerror(state->Result);
+  if (!state->Failure.empty() || state->List.empty()) {
+    error = "cannot resolve '" + host + "': " + state->Failure;
     return false;
   }
   out = std::move(state->List);
   return true;
 }
 
-bool Connect(const addrinfo* list, TClock::time_point deadline, TSocket& sock, std::string& error) {
+bool Connect(const TAddrList& list, TClock::time_point deadline, TSocket& sock,
+             std::string& error) {
   error = "no address";
-  for (const addrinfo* a = list; a; a = a->ai_next) {
-    sock.Reset(
-        ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
-    if (sock.Fd() < 0) {
-      error = std::string("socket: ") + std::strerror(errno);
-      continue;
-    }
-    if (::connect(sock.Fd(), a->ai_addr, a->ai_addrlen) == 0) return true;
-    if (errno != EINPROGRESS && errno != EINTR) {
-      error = std::string("connect: ") + std::strerror(errno);
-      continue;
-    }
-    if (!WaitFor(sock.Fd(), POLLOUT, deadline, error)) {
+  for (const TSocketAddress& a : list) {
+    sock.Reset(OpenSocket(a, error));
+    if (sock.Handle() == NoSocket) continue;
+    const TConnectStart start = StartConnect(sock.Handle(), a, error);
+    if (start == TConnectStart::Connected) return true;
+    if (start == TConnectStart::Failed) continue;
+    if (!WaitFor(sock.Handle(), true, deadline, error)) {
       error = "connect " + error;
       return false;
     }
-    int soError = 0;
-    socklen_t len = sizeof soError;
-    if (::getsockopt(sock.Fd(), SOL_SOCKET, SO_ERROR, &soError, &len) != 0) soError = errno;
-    if (soError == 0) return true;
-    error = std::string("connect: ") + std::strerror(soError);
+    error = ConnectOutcome(sock.Handle());
+    if (error.empty()) return true;
   }
   sock.Reset();
   return false;
 }
 
-bool SendAll(int fd, std::string_view data, TClock::time_point deadline, std::string& error) {
+bool SendAll(TSocketHandle s, std::string_view data, TClock::time_point deadline,
+             std::string& error) {
   while (!data.empty()) {
-    if (!WaitFor(fd, POLLOUT, deadline, error)) {
+    if (!WaitFor(s, true, deadline, error)) {
       error = "send " + error;
       return false;
     }
-    const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      error = std::string("send: ") + std::strerror(errno);
-      return false;
-    }
+    const long n = SendSome(s, data.data(), data.size(), error);
+    if (n < 0) return false;
     data.remove_prefix(static_cast<size_t>(n));
   }
   return true;
@@ -283,7 +247,7 @@ bool SendAll(int fd, std::string_view data, TClock::time_point deadline, std::st
 // Buffered reads from a socket, each one bounded by the request's deadline.
 class TReader {
  public:
-  TReader(int fd, TClock::time_point deadline) : FFd(fd), FDeadline(deadline) {}
+  TReader(TSocketHandle s, TClock::time_point deadline) : FSocket(s), FDeadline(deadline) {}
 
   bool AtEof() const { return FEof && Available() == 0; }
   size_t Available() const { return FBuf.size() - FPos; }
@@ -295,18 +259,16 @@ class TReader {
       FPos = 0;
     }
     for (;;) {
-      if (!WaitFor(FFd, POLLIN, FDeadline, error)) {
+      if (!WaitFor(FSocket, false, FDeadline, error)) {
         error = "read " + error;
         return false;
       }
       char chunk[16 * 1024];
-      const ssize_t n = ::recv(FFd, chunk, sizeof chunk, 0);
-      if (n < 0) {
-        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-        error = std::string("read: ") + std::strerror(errno);
-        return false;
-      }
-      if (n == 0) FEof = true;
+      bool eof = false;
+      const long n = ReceiveSome(FSocket, chunk, sizeof chunk, eof, error);
+      if (n < 0) return false;
+      if (n == 0 && !eof) continue;
+      FEof = eof;
       FBuf.append(chunk, static_cast<size_t>(n));
       return true;
     }
@@ -343,7 +305,7 @@ class TReader {
   }
 
  private:
-  int FFd;
+  TSocketHandle FSocket;
   TClock::time_point FDeadline;
   std::string FBuf;
   size_t FPos = 0;
@@ -569,10 +531,10 @@ THttpResult THttpClient::GetUntil(const std::string& target, TClock::time_point 
   TAddrList addresses;
   if (!Resolve(FHost, FPort, deadline, addresses, r.Error)) return r;
   TSocket sock;
-  if (!Connect(addresses.get(), deadline, sock, r.Error)) return r;
-  if (!SendAll(sock.Fd(), BuildRequest(target), deadline, r.Error)) return r;
+  if (!Connect(addresses, deadline, sock, r.Error)) return r;
+  if (!SendAll(sock.Handle(), BuildRequest(target), deadline, r.Error)) return r;
 
-  TReader in(sock.Fd(), deadline);
+  TReader in(sock.Handle(), deadline);
   std::string line;
   int64_t contentLength = -1;  // none given
   bool chunked = false;

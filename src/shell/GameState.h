@@ -28,7 +28,8 @@ constexpr uint32_t kScoreMask = ScoreMask;
 
 // State of one program run: screens, menus, text entry, files.
 struct TRunState {
-  std::string ProgramDir;             // with a trailing separator
+  std::string ProgramDir;             // the game's files, with a trailing separator
+  std::string SettingsDir;            // Config.cfg's folder, with a trailing separator
   std::string CurrentScreen = "Menu"; // one of the twelve screen names, compared exactly
   uint8_t MenuCursor = 1;
   uint8_t RememberedMenuItem = 1;

@@ -16,10 +16,11 @@ bool IsPlayScreen(const std::string& s) {
 
 void TForm1::FormCreate() {
   Run.ProgramDir = Platform.ProgramDir;
+  Run.SettingsDir = Platform.SettingsDir.empty() ? Platform.ProgramDir : Platform.SettingsDir;
   Play.FishLimit = 10;
   Play.FishSpawnOdds = 50;
   try {
-    LoadSettings(Run.ProgramDir + "Config.cfg", Settings);
+    LoadSettings(Run.SettingsDir + "Config.cfg", Settings);
   } catch (const EInOutError& e) {
     ReportSaveFailure(e);  // the defaults are in memory; the game starts with them
   }

@@ -56,7 +56,7 @@ void TForm1::PlaySound(const std::string& name) {
 
 void TForm1::SaveSettings() {
   try {
-    ::SaveSettings(Run.ProgramDir + "Config.cfg", Settings);
+    ::SaveSettings(Run.SettingsDir + "Config.cfg", Settings);
     Run.SaveFailureReported = false;
   } catch (const EInOutError& e) {
     ReportSaveFailure(e);

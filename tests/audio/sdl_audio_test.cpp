@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "../TestSystem.h"
 #include "engine/sdl/SdlAudio.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::vector<uint8_t> MonoFormat(int rate) {
 }
 
 TEST(SdlAudio, DeviceCallbackRunsTheMixer) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SetEnv("SDL_AUDIODRIVER", "dummy");
   TSdlSound sound;
   ASSERT_TRUE(sound.HasOutput()) << sound.Error();
   ISoundDevice* device = sound.SoundDevice();
@@ -37,14 +38,14 @@ TEST(SdlAudio, DeviceCallbackRunsTheMixer) {
 }
 
 TEST(SdlAudio, NoDeviceMeansSilentButWorkingMusicCalls) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  SetEnv("SDL_AUDIODRIVER", "no-such-driver");
   TSdlSound sound;
   EXPECT_FALSE(sound.HasOutput());
   EXPECT_EQ(sound.SoundDevice(), nullptr);
   EXPECT_FALSE(sound.Error().empty());
   ASSERT_NE(sound.MusicPlayer(), nullptr);
   EXPECT_EQ(sound.MusicPlayer()->SongLoadFromFile("/no/such/module.xm"), 0u);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SetEnv("SDL_AUDIODRIVER", "dummy");
 }
 
 }  // namespace

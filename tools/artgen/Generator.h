@@ -42,6 +42,8 @@ void MakeObjects(const TArtData& data, TArtOutput& out);
 void MakeScenery(const TArtData& data, TArtOutput& out);
 void MakeScreens(const TArtData& data, TArtOutput& out);
 void MakeReview(const TArtData& data, const TArtOutput& out, const std::string& dir);
+// The desktop icons into dir: <size>x<size>/gulpwater.png for every hicolor size, gulpwater.ico.
+void MakeIcons(const TArtData& data, const std::string& dir);
 
 // Pattern n of a generated picture at (x, y), shrunk by an integer divisor with nearest sampling the
 // way the game's stretched drawing does it; colour-keyed pixels stay unpainted.

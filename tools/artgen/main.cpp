@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     MakeScenery(data, out);
     MakeScreens(data, out);
     out.WriteAll();
+    MakeIcons(data, std::string(argv[2]) + "/icons");
     if (argc == 4) {
       mkdir(argv[3], 0755);
       MakeReview(data, out, argv[3]);

@@ -1,8 +1,6 @@
 // The headless platform.
 #include "engine/headless/HeadlessPlatform.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +8,7 @@
 
 #include "engine/headless/RecordingSound.h"
 #include "engine/sdl/text/SdlTextRenderer.h"
+#include "system/SystemFiles.h"
 
 std::string MakeScratchProgramDir(const std::string& assetsDir) {
   namespace fs = std::filesystem;
@@ -17,11 +16,20 @@ std::string MakeScratchProgramDir(const std::string& assetsDir) {
   if (!fs::exists(from / "Data" / "MData.dxg") || !fs::exists(from / "Data" / "GData.dxg") ||
       !fs::exists(from / "Sound" / "GSnd.dxg"))
     return {};
-  char tmpl[] = "/tmp/gw-run-XXXXXX";
-  if (!::mkdtemp(tmpl)) return {};
-  for (const char* d : {"Data", "Sound", "Fonts"})
-    if (fs::exists(from / d)) fs::create_directory_symlink(from / d, fs::path(tmpl) / d);
-  return std::string(tmpl) + "/";
+  const std::string dir = MakeTempFolder("gw-run-");
+  if (dir.empty()) return {};
+  for (const char* d : {"Data", "Sound", "Fonts"}) {
+    if (!fs::exists(from / d)) continue;
+    // A copy where the system or the user may not make links (Windows without the right).
+    std::error_code ec;
+    fs::create_directory_symlink(from / d, fs::path(dir) / d, ec);
+    if (ec) fs::copy(from / d, fs::path(dir) / d, fs::copy_options::recursive, ec);
+    if (ec) {
+      fs::remove_all(dir, ec);
+      return {};
+    }
+  }
+  return dir;
 }
 
 THeadlessPlatform::THeadlessPlatform(const std::string& programDir, uint32_t startMs)
@@ -36,6 +44,7 @@ THeadlessPlatform::THeadlessPlatform(const std::string& programDir, uint32_t sta
   FPlatform.Shell = this;
   FPlatform.Input = this;
   FPlatform.ProgramDir = programDir;
+  FPlatform.SettingsDir = programDir;
 }
 
 THeadlessPlatform::~THeadlessPlatform() = default;
@@ -46,14 +55,9 @@ bool THeadlessPlatform::SetMode(bool fullScreen) {
   return true;
 }
 
-bool THeadlessPlatform::FileExists(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool THeadlessPlatform::FileExists(const std::string& path) { return IsRegularFile(path); }
 
-void THeadlessPlatform::GetKeyboardState(uint8_t keys[256]) {
-  std::memcpy(keys, Keys, 256);
-}
+void THeadlessPlatform::GetKeyboardState(uint8_t keys[256]) { std::memcpy(keys, Keys, 256); }
 
 uintptr_t THeadlessPlatform::SongLoadFromFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

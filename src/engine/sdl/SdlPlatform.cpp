@@ -1,11 +1,6 @@
 // The SDL window, renderer, event loop, input devices and desktop services of the game.
 #include "engine/sdl/SdlPlatform.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -13,22 +8,16 @@
 #include <cstring>
 
 #include "engine/Errors.h"
+#include "engine/sdl/DesktopOpen.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlX11.h"
-#include "engine/sdl/Shortcut.h"
 #include "engine/sdl/text/SdlTextRenderer.h"
+#include "system/GameFolders.h"
+#include "system/SystemFiles.h"
 
 namespace {
 
 constexpr uint32_t KSysCommandMaximize = 0xF030, KSysCommandMinimize = 0xF020;
-
-std::string ProgramFolder() {
-  char* base = SDL_GetBasePath();
-  std::string dir = base ? base : "./";
-  SDL_free(base);
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  return dir;
-}
 
 // True when the renderer draws with an OpenGL that runs on the processor (Mesa's llvmpipe and
 // friends, as on machines without a graphics card and under a virtual display).
@@ -44,34 +33,6 @@ bool RendersOnSoftwareGl(SDL_Renderer* renderer) {
   for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
     if (std::strstr(name, soft)) return true;
   return false;
-}
-
-// The full path of a program found on PATH, or "".
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string all = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= all.size()) {
-    size_t end = all.find(':', start);
-    if (end == std::string::npos) end = all.size();
-    std::string full = end > start ? all.substr(start, end - start) : std::string(".");
-    full += '/';
-    full += name;
-    if (access(full.c_str(), X_OK) == 0) return full;
-    start = end + 1;
-  }
-  return "";
-}
-
-// The start of a file, at most 64 KiB (a shortcut is a few lines).
-std::string ReadSmallFile(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    text.resize(64 * 1024);
-    text.resize(std::fread(text.data(), 1, text.size(), f));
-    std::fclose(f);
-  }
-  return text;
 }
 
 }  // namespace
@@ -131,7 +92,13 @@ TSdlPlatform::TSdlPlatform(const std::string& programDir) {
   // still queued, then find them open already.
   for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenPad(i);
 
-  FPlatform.ProgramDir = programDir.empty() ? ProgramFolder() : programDir;
+  if (programDir.empty()) {
+    const TGameFolders folders = GameFolders();
+    FPlatform.ProgramDir = folders.Data;
+    FPlatform.SettingsDir = folders.Settings;
+  } else {
+    FPlatform.ProgramDir = FPlatform.SettingsDir = programDir;
+  }
   FText = std::make_unique<TSdlTextRenderer>(FPlatform.ProgramDir);
   // Without a sound card the game runs silent (Sound stays nullptr); music still loads.
   FSound = std::make_unique<TSdlSound>();
@@ -172,7 +139,8 @@ TSdlPlatform::~TSdlPlatform() {
   SDL_Quit();
 }
 
-// --- Loop ------------------------------------------------------------------------------------------
+// --- Loop
+// ------------------------------------------------------------------------------------------
 
 int TSdlPlatform::Run(TApplication& app, IWindowEvents& events) {
   if (FCloseRequested) app.Terminate();
@@ -344,7 +312,8 @@ void TSdlPlatform::HandleWindowEvent(const SDL_WindowEvent& w) {
   }
 }
 
-// --- Display ---------------------------------------------------------------------------------------
+// --- Display
+// ---------------------------------------------------------------------------------------
 
 bool TSdlPlatform::SetMode(bool fullScreen) {
   if (fullScreen) {
@@ -413,11 +382,13 @@ void TSdlPlatform::Present(const TDirectDrawSurface& frame) {
   SDL_RenderPresent(FRenderer);
 }
 
-// --- Clock -----------------------------------------------------------------------------------------
+// --- Clock
+// -----------------------------------------------------------------------------------------
 
 uint32_t TSdlPlatform::NowMs() { return SDL_GetTicks(); }
 
-// --- Shell -----------------------------------------------------------------------------------------
+// --- Shell
+// -----------------------------------------------------------------------------------------
 
 // SDL's boxes close on the key's release and keep it, so no release follows them.
 bool TSdlPlatform::MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon) {
@@ -436,52 +407,13 @@ bool TSdlPlatform::MessageBox(const std::string& text, const std::string& captio
   return false;
 }
 
-void TSdlPlatform::OpenURL(const std::string& target) {
-  if (target.empty()) return;
-  std::string arg = target;
-  // Desktops here have no handler for Windows internet shortcuts: open the page they name.
-  if (IsInternetShortcutName(target) && FileExists(target)) {
-    arg = InternetShortcutUrl(ReadSmallFile(target));
-    if (arg.empty()) {
-      std::fprintf(stderr, "Gulpwater: %s names no web page\n", target.c_str());
-      return;
-    }
-  }
-  std::string opener = FindOnPath("xdg-open");
-  if (opener.empty()) {
-    std::fprintf(stderr, "Gulpwater: cannot open %s: xdg-open not found\n", arg.c_str());
-    return;
-  }
-  // A name starting with '-' would be read as an option.
-  if (arg[0] == '-') arg.insert(0, "./");
-  const char* argv[] = {opener.c_str(), arg.c_str(), nullptr};
-  // Detached through an intermediate child, so the opener is never waited for and leaves no
-  // zombie; the child only makes async-signal-safe calls.
-  pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    pid_t grandchild = fork();
-    if (grandchild == 0) {
-      int null = open("/dev/null", O_RDWR);
-      if (null >= 0) {
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-      }
-      execv(argv[0], const_cast<char* const*>(argv));
-      _exit(127);
-    }
-    _exit(0);
-  }
-  if (child > 0) waitpid(child, nullptr, 0);
-}
+void TSdlPlatform::OpenURL(const std::string& target) { OpenWithDesktop(target); }
 
-bool TSdlPlatform::FileExists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
+bool TSdlPlatform::FileExists(const std::string& path) { return IsRegularFile(path); }
 
-void TSdlPlatform::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void TSdlPlatform::SetCursorVisible(bool visible) {
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
 
 bool TSdlPlatform::CursorVisible() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 
@@ -508,7 +440,8 @@ void TSdlPlatform::CloseWindow() {
   if (FApp) FApp->Terminate();
 }
 
-// --- Input -----------------------------------------------------------------------------------------
+// --- Input
+// -----------------------------------------------------------------------------------------
 
 void TSdlPlatform::GetKeyboardState(uint8_t keys[256]) { FKeys.Fill(keys); }
 
