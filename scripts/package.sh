@@ -15,8 +15,7 @@ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DGW_I
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" > /dev/null
 # Only what the package holds (and the runner for the screenshots): no tests, no benchmarks.
-targets=(gulpwater gulpwater-headless gw_art gw_sound gw_docs)
-cmake --build "$b" --target help | grep -q 'gulpwater-scores' && targets+=(gulpwater-scores)
+targets=(gulpwater gulpwater-scores gulpwater-headless gw_art gw_sound gw_docs)
 cmake --build "$b" -j"$(nproc)" --target "${targets[@]}"
 (cd "$b" && cpack -G DEB > cpack.log) || { cat "$b/cpack.log"; exit 1; }
 mv "$b/gulpwater_${version}_amd64.deb" dist/

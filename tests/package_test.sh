@@ -10,11 +10,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# --- the file list: exactly the expected files (the score server's two when it is built) ---------
+# --- the file list: exactly the expected files ------------------------------------------------------
 dpkg-deb -c "$deb" | awk '{ p = $6; sub(/^\.\//, "", p); if (p !~ /\/$/) print p }' | sort > "$work/files"
 sort "$here/tests/data/package-files.txt" > "$work/expected"
-grep -vxE 'usr/bin/gulpwater-scores|usr/share/man/man1/gulpwater-scores\.1\.gz' "$work/files" > "$work/files-game" || true
-if ! diff -u "$work/expected" "$work/files-game"; then fail "the package's files differ from tests/data/package-files.txt"; fi
+if ! diff -u "$work/expected" "$work/files"; then fail "the package's files differ from tests/data/package-files.txt"; fi
 echo "files: $(wc -l < "$work/files") as expected"
 
 # --- dependencies ------------------------------------------------------------------------------
