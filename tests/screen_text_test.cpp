@@ -2,11 +2,6 @@
 // drawn for it (a highlight, a field, a hot area, the question box and its band, a HUD well) and
 // touches no other text; GAME OVER stands in the middle of its box. Ink is measured by drawing each
 // text through the real renderer on a blank surface of its own.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -17,6 +12,8 @@
 #include "engine/sdl/text/SdlTextRenderer.h"
 #include "shell/TForm1.h"
 #include "sprites/TPlayer.h"
+// After the game's headers (see there).
+#include "TestSockets.h"
 
 namespace {
 
@@ -160,7 +157,7 @@ const std::string k11M = "MMMMMMMMMMM", k12M = "MMMMMMMMMMMM";
 // A loopback port held by a socket that does not listen, so connecting to it is refused at once.
 class TRefusingPort {
  public:
-  TRefusingPort() : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  TRefusingPort() : FFd((StartTestSockets(), static_cast<int>(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)))) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -170,7 +167,7 @@ class TRefusingPort {
       Port = ntohs(a.sin_port);
   }
   ~TRefusingPort() {
-    if (FFd >= 0) ::close(FFd);
+    if (FFd >= 0) CloseTestSocket(FFd);
   }
   uint16_t Port = 0;
 
