@@ -87,8 +87,11 @@ TSdlPlatform::TSdlPlatform(const std::string& programDir) {
   // Joystick positions stay current while another window has the focus (the game ignores them
   // then), so a stick already held when the focus comes back reads right away.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw Exception(std::string("Cannot start the display: ") + SDL_GetError());
+  // Pads are a convenience: without them the keyboard and the mouse still play the game.
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
+    std::fprintf(stderr, "Gulpwater: no joysticks (%s)\n", SDL_GetError());
   KeepXErrorsNonFatal();
 
   FWindow = SDL_CreateWindow("Gulpwater", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -172,7 +175,8 @@ TSdlPlatform::~TSdlPlatform() {
   SDL_Quit();
 }
 
-// --- Loop ------------------------------------------------------------------------------------------
+// --- Loop
+// ------------------------------------------------------------------------------------------
 
 int TSdlPlatform::Run(TApplication& app, IWindowEvents& events) {
   if (FCloseRequested) app.Terminate();
@@ -344,7 +348,8 @@ void TSdlPlatform::HandleWindowEvent(const SDL_WindowEvent& w) {
   }
 }
 
-// --- Display ---------------------------------------------------------------------------------------
+// --- Display
+// ---------------------------------------------------------------------------------------
 
 bool TSdlPlatform::SetMode(bool fullScreen) {
   if (fullScreen) {
@@ -413,11 +418,13 @@ void TSdlPlatform::Present(const TDirectDrawSurface& frame) {
   SDL_RenderPresent(FRenderer);
 }
 
-// --- Clock -----------------------------------------------------------------------------------------
+// --- Clock
+// -----------------------------------------------------------------------------------------
 
 uint32_t TSdlPlatform::NowMs() { return SDL_GetTicks(); }
 
-// --- Shell -----------------------------------------------------------------------------------------
+// --- Shell
+// -----------------------------------------------------------------------------------------
 
 // SDL's boxes close on the key's release and keep it, so no release follows them.
 bool TSdlPlatform::MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon) {
@@ -481,7 +488,9 @@ bool TSdlPlatform::FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-void TSdlPlatform::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void TSdlPlatform::SetCursorVisible(bool visible) {
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
 
 bool TSdlPlatform::CursorVisible() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 
@@ -508,7 +517,8 @@ void TSdlPlatform::CloseWindow() {
   if (FApp) FApp->Terminate();
 }
 
-// --- Input -----------------------------------------------------------------------------------------
+// --- Input
+// -----------------------------------------------------------------------------------------
 
 void TSdlPlatform::GetKeyboardState(uint8_t keys[256]) { FKeys.Fill(keys); }
 
