@@ -9,6 +9,7 @@ PACKAGES=(
   xvfb xauth openbox x11-utils imagemagick xdotool wmctrl
   openmpt123 sox valgrind python3
   libcpp-httplib-dev libsqlite3-dev sqlite3 libpq-dev postgresql chromium
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
