@@ -362,7 +362,7 @@ int main(int argc, char** argv) {
     else if (a == "--seed")
       seed = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
     else if (a == "--assets")
-      assets = v;
+      assets = fs::absolute(v).string();
     else if (a == "--report-minutes")
       reportMinutes = std::max(1, std::atoi(v));
     else
@@ -414,7 +414,7 @@ int main(int argc, char** argv) {
     }
     std::string json;
     if (!runner.ReadLine(json, std::chrono::seconds(120))) {
-      fault("no dump from the runner within two minutes");
+      fault("no dump from the runner (it ended, or said nothing for two minutes)");
       break;
     }
     frames += n;
