@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -163,6 +164,8 @@ struct TDump {
   std::string Screen;
   long Score = 0, Level = 0, Lives = 0, FishCount = 0, ObjCount = 0, Sprites = 0, MenuCursor = 0;
   long LiveFish = 0;  // fish sprites not yet dead
+  double PlayerX = 0, PlayerY = 0;
+  std::vector<std::pair<double, double>> Fish;  // where the live fish are
   bool Closed = false, Paused = false;
   std::vector<long> Table;  // the ten scores
   std::vector<std::string> Messages;
@@ -179,12 +182,21 @@ TDump Parse(const std::string& json) {
   d.MenuCursor = Number(json, "menuCursor");
   d.Closed = Field(json, "closed") == "true";
   d.Paused = Field(json, "paused") == "true";
-  const size_t sprites = json.find("\"sprites\":{\"count\":");
-  if (sprites != std::string::npos) d.Sprites = std::atol(json.c_str() + sprites + 20);
+  if (json.find("\"player\":{") != std::string::npos) {  // its x and y come before any sprite's
+    d.PlayerX = std::atof(Field(json, "x").c_str());
+    d.PlayerY = std::atof(Field(json, "y").c_str());
+  }
+  const std::string spritesKey = "\"sprites\":{\"count\":";
+  const size_t sprites = json.find(spritesKey);
+  if (sprites != std::string::npos)
+    d.Sprites = std::atol(json.c_str() + sprites + spritesKey.size());
   for (size_t at = json.find("{\"class\":\"TFish\""); at != std::string::npos;
        at = json.find("{\"class\":\"TFish\"", at + 1)) {
     const size_t end = json.find('}', at);
-    if (json.substr(at, end - at).find("\"dead\":true") == std::string::npos) ++d.LiveFish;
+    const std::string entry = json.substr(at, end - at + 1);
+    if (entry.find("\"dead\":true") != std::string::npos) continue;
+    ++d.LiveFish;
+    d.Fish.emplace_back(std::atof(Field(entry, "x").c_str()), std::atof(Field(entry, "y").c_str()));
   }
   // "hiScores":[["name",score],...]
   size_t at = json.find("\"hiScores\":[");
@@ -277,14 +289,29 @@ class TPlayerBot {
   std::string Game(const TDump& d, int& frames) {
     frames = Pick(5, 120);
     std::string s;
-    // Arrow keys held for a while, then let go; the pointer steers too.
-    for (int vk : {37, 38, 39, 40})
-      s += (Chance(35) ? "keydown " : "keyrelease ") + std::to_string(vk) + "\n";
+    // Arrow keys held for a while, then let go; the pointer steers too. Half the time the player
+    // heads for the nearest fish, whatever its size: it eats, grows and wins levels, or is eaten.
+    int towards[2] = {0, 0};
+    if (!d.Fish.empty() && Chance(50)) {
+      auto nearest = *std::min_element(d.Fish.begin(), d.Fish.end(), [&](auto& a, auto& b) {
+        return std::hypot(a.first - d.PlayerX, a.second - d.PlayerY) <
+               std::hypot(b.first - d.PlayerX, b.second - d.PlayerY);
+      });
+      towards[0] = nearest.first > d.PlayerX ? 39 : 37;
+      towards[1] = nearest.second > d.PlayerY ? 40 : 38;
+      frames = Pick(5, 30);
+    }
+    for (int vk : {37, 38, 39, 40}) {
+      const bool hold = towards[0] ? (vk == towards[0] || vk == towards[1]) : Chance(35);
+      s += (hold ? "keydown " : "keyrelease ") + std::to_string(vk) + "\n";
+    }
     const int r = Pick(1, 100);
     // A random player rarely beats the table; now and then it is handed a score that might, so
     // that name entry and uploads come round too.
     if (d.Level == 1 && d.Score == 0 && Chance(10))
       s += "set score " + std::to_string(Pick(0, 3000)) + "\n";
+    // ...and now and then a life or two, so that some games last and reach the later levels.
+    if (d.Lives == 1 && Chance(15)) s += "set lives 3\n";
     if (r <= 20)
       s += Pointer(false);
     else if (r <= 23)
@@ -422,7 +449,7 @@ int main(int argc, char** argv) {
     const TDump d = Parse(json);
 
     if (d.Closed) fault("the game closed");
-    if (d.Sprites > KMaxSprites) fault("sprites without bound: " + std::to_string(d.Sprites));
+    if (d.Sprites < 1 || d.Sprites > KMaxSprites) fault("sprites: " + std::to_string(d.Sprites));
     maxSprites = std::max(maxSprites, d.Sprites);
     for (size_t i = 1; i < d.Table.size(); ++i)
       if (d.Table[i] > d.Table[i - 1]) fault("the table is out of order");
