@@ -59,6 +59,46 @@ def settings_record(run_count, extra, names):
     return b + struct.pack("<q", run_count)
 
 
+def dib(header_size, width, height, bits, compression, bits_data, palette=(), masks=None, core=False):
+    """A DIB laid out by hand: header of the size given, bit masks, palette, pixel bits."""
+    if core:
+        head = struct.pack("<IHHHH", 12, width, height, 1, bits)
+    else:
+        head = struct.pack("<IiiHHIIiiII", header_size, width, height, 1, bits, compression,
+                           len(bits_data), 2835, 2835, len(palette), 0)
+        if header_size > 40:
+            head += struct.pack("<III", *(masks or (0, 0, 0))) + bytes(header_size - 52)
+        elif masks:
+            head += struct.pack("<III", *masks)
+    entry = (lambda c: bytes(c)) if core else (lambda c: bytes(c) + b"\0")
+    return head + b"".join(entry(c) for c in palette) + bits_data
+
+
+def dib_variants():
+    """Every header size, depth and compression the decoder knows, 4 x 2 pixels each."""
+    grey = [(i * 17 % 256, i * 51 % 256, i * 85 % 256) for i in range(16)]
+    rows8 = bytes([1, 2, 3, 4, 5, 6, 7, 8])
+    yield "core-24", dib(12, 4, 2, 24, 0, bytes(range(24)), core=True)
+    yield "core-1", dib(12, 4, 2, 1, 0, b"\xa0\0\0\0\x50\0\0\0", palette=grey[:2], core=True)
+    yield "info-1", dib(40, 4, 2, 1, 0, b"\xa0\0\0\0\x50\0\0\0", palette=grey[:2])
+    yield "info-4", dib(40, 4, 2, 4, 0, b"\x12\x34\0\0\x56\x78\0\0", palette=grey)
+    yield "info-8-top-down", dib(40, 4, -2, 8, 0, rows8, palette=grey)
+    yield "info-16", dib(40, 4, 2, 16, 0, bytes(range(16)))
+    yield "info-32", dib(40, 4, 2, 32, 0, bytes(range(32)))
+    yield "bitfields-565", dib(40, 4, 2, 16, 3, bytes(range(16)), masks=(0xF800, 0x07E0, 0x001F))
+    yield "bitfields-32", dib(40, 4, 2, 32, 3, bytes(range(32)), masks=(0xFF, 0xFF00, 0xFF0000))
+    yield "rle8", dib(40, 4, 2, 8, 1, b"\x04\x01\x00\x00\x00\x03\x01\x02\x03\x00\x00\x01",
+                      palette=grey)
+    yield "rle4-jump", dib(40, 4, 2, 4, 2, b"\x04\x12\x00\x02\x01\x01\x02\x34\x00\x01",
+                           palette=grey)
+    for size in (52, 56, 108, 124):
+        yield f"v{size}-32", dib(size, 4, 2, 32, 3, bytes(range(32)), masks=(0xFF0000, 0xFF00, 0xFF))
+
+
+def bmp_file(dib_bytes, header_size):
+    return b"BM" + struct.pack("<IHHI", 14 + len(dib_bytes), 0, 0, 0) + dib_bytes
+
+
 def main():
     build, out = sys.argv[1], sys.argv[2]
     c = Corpus(out)
@@ -89,6 +129,11 @@ def main():
         c.add("dib", "extended-" + name, b"\1" + data[14:])
         c.add("dib", "file-" + name, b"\2" + data)
         c.add("bitmap", name, data)
+    for name, data in dib_variants():
+        c.add("dib", "stored-" + name, b"\0" + data)
+        c.add("dib", "extended-" + name, b"\1" + data)
+        c.add("dib", "file-" + name, b"\2" + bmp_file(data, 0))
+        c.add("bitmap", name, bmp_file(data, 0))
     for p in fixtures(".png"):
         c.add("dib", "file-" + os.path.basename(p), b"\2" + read(p))
 
