@@ -17,7 +17,7 @@ NICE=${FUZZ_NICE:-10}
 OUT=$ROOT/${FUZZ_OUT:-build-fuzz}
 
 if [ "$WHICH" != all ] && [[ ! " ${TARGETS[*]} " =~ " $WHICH " ]]; then
-  echo "usage: scripts/fuzz.sh [all|${TARGETS[*]// /|}] [SECONDS]" >&2
+  echo "usage: scripts/fuzz.sh [all|$(IFS='|'; echo "${TARGETS[*]}")] [SECONDS]" >&2
   exit 2
 fi
 [ "$WHICH" = all ] && selected=("${TARGETS[@]}") || selected=("$WHICH")
