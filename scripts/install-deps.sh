@@ -12,6 +12,7 @@ PACKAGES=(
   openmpt123 sox valgrind python3
   libcpp-httplib-dev libsqlite3-dev sqlite3 libpq-dev postgresql chromium
   dpkg-dev file desktop-file-utils appstream lintian
+  clang libclang-rt-14-dev
 )
 WINDOWS_PACKAGES=(
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev

@@ -12,12 +12,19 @@
 #endif
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// windows.h names that the tests' own classes use for their methods.
+#undef DrawText
+#undef MessageBox
 
 #ifndef SOCK_CLOEXEC
 #define SOCK_CLOEXEC 0
 #endif
 #ifndef MSG_NOSIGNAL
 #define MSG_NOSIGNAL 0
+#endif
+// The tests only send once poll says a socket can take bytes.
+#ifndef MSG_DONTWAIT
+#define MSG_DONTWAIT 0
 #endif
 inline bool StartTestSockets() {
   static const bool started = [] {

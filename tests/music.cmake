@@ -15,6 +15,7 @@ if(GW_BUILD_ASSETS AND TARGET gw_sound)
   endif()
   target_compile_definitions(music_assets_test PRIVATE
     GW_SOUND_DIR="${GW_RUNTIME_DIR}/Sound"
+    GW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     GW_WAV_DIR="${CMAKE_BINARY_DIR}/assets/sound"
     GW_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets"
     GW_SFXGEN="$<TARGET_FILE:sfxgen>"

@@ -2,12 +2,18 @@
 #include "scores/Settings.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <random>
 
 #include "TestSystem.h"
 #include "engine/Errors.h"
@@ -358,3 +364,55 @@ TEST_F(SettingsFile, FailureToWriteTheDefaultsIsRaised) {
   EXPECT_FALSE(fs::exists(Path));
   ExpectDefaultTable(s);
 }
+
+#ifndef _WIN32
+// A save killed at any moment (the process dies, the system does not) leaves the old record or the
+// new one, whole, and the next save still works. (A child that saves is made with fork.)
+TEST_F(SettingsFile, SaveKilledAtAnyMomentLeavesTheOldRecordOrTheNew) {
+  const char* countText = std::getenv("GW_SETTINGS_KILLS");
+  const int kills = countText ? std::atoi(countText) : 1000;
+  TSettings a = DefaultSettings(), b = DefaultSettings();
+  a.HiScores[0].Name = "Old";
+  b.HiScores[0].Name = "New";
+  b.RunCount = 77;
+  SaveSettings(Path, b);
+  const auto newBytes = ReadFile();
+  SaveSettings(Path, a);
+  const auto oldBytes = ReadFile();
+
+  std::mt19937 random(20261213);
+  int sawOld = 0, sawNew = 0;
+  for (int k = 0; k < kills; ++k) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Saves the new record and the old one in turn until killed.
+      for (int i = 0;; ++i) {
+        try {
+          SaveSettings(Path, i % 2 ? a : b);
+        } catch (...) {
+          ::_exit(3);
+        }
+      }
+    }
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child failed on its own";
+    const auto bytes = ReadFile();
+    ASSERT_TRUE(bytes == oldBytes || bytes == newBytes)
+        << "kill " << k << " left " << bytes.size() << " bytes that are neither record";
+    (bytes == oldBytes ? sawOld : sawNew) += 1;
+  }
+  if (kills >= 100) {
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0)
+        << "no kill landed after a save: the delays are too short to test anything";
+  }
+  SaveSettings(Path, b);
+  EXPECT_EQ(ReadFile(), newBytes);
+  EXPECT_FALSE(fs::exists(Path + ".tmp"));
+  std::printf("%d kills: %d left the old record, %d the new\n", kills, sawOld, sawNew);
+}
+#endif

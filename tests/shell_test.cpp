@@ -1,6 +1,10 @@
 // The form on the headless platform: a failed display switch, settings that cannot be saved, and
 // close requests that must not leave a second question or a stale panel behind.
+#include <sys/mount.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "ReplayFixture.h"
 #include "engine/headless/HeadlessPlatform.h"
@@ -49,8 +53,8 @@ TEST_F(ReplayTest, UnwritableSettingsAndRefusedFullScreenNeitherStopTheStartNorT
   namespace fs = std::filesystem;
   const struct {
     const char* Name;
-    bool ProtectedFile;     // a read-only Config.cfg with a table of its own
-    bool BlockedFolder;     // nothing can be written beside the game
+    bool ProtectedFile;  // a read-only Config.cfg with a table of its own
+    bool BlockedFolder;  // nothing can be written beside the game
     bool RefuseFullScreen;
     const char* Message;
   } cases[] = {
@@ -105,6 +109,71 @@ TEST_F(ReplayTest, UnwritableSettingsAndRefusedFullScreenNeitherStopTheStartNorT
       EXPECT_FALSE(fs::exists(Config()));
       fs::remove(Dir + "/Config.cfg.tmp");
     }
+  }
+}
+
+// A disk that fills up or turns read-only under the game: every save fails, the player is told
+// once, the game starts, plays and ends, and Config.cfg keeps the table it had.
+TEST_F(ReplayTest, FullOrReadOnlyDiskKeepsTheOldSettingsAndTellsOnce) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* Name;
+    bool ReadOnly;  // else full
+    const char* Message;
+  } cases[] = {
+      {"full disk", false, "No space left on device"},
+      {"read-only disk", true, "Read-only file system"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // The program folder is a small disk of its own, the archives linked in from the usual one.
+    const std::string disk = Dir + "/disk";
+    fs::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+      GTEST_SKIP() << "a small disk needs root to mount a tmpfs: " << std::strerror(errno);
+    for (const char* d : {"Data", "Sound", "Fonts"})
+      if (fs::exists(Dir + "/" + d))
+        fs::create_directory_symlink(fs::read_symlink(Dir + "/" + d), disk + "/" + d);
+    TSettings keep = DefaultSettings();
+    keep.HiScores[0].Name = "Keeper";
+    keep.RunCount = 5;
+    SaveSettings(disk + "/Config.cfg", keep);
+    const std::vector<uint8_t> before = ReadFile(disk + "/Config.cfg");
+    if (c.ReadOnly) {
+      ASSERT_EQ(::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+          << std::strerror(errno);
+    } else {
+      std::ofstream filler(disk + "/filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), block.size())) {
+      }
+    }
+
+    {
+      THeadlessPlatform platform(disk + "/");
+      TApplication app(platform.Clock, &platform);
+      TForm1 form(platform.Platform(), app);
+      form.FormCreate();
+      EXPECT_EQ(form.Run.CurrentScreen, "Menu");
+      ASSERT_EQ(platform.Messages.size(), 1u);
+      EXPECT_NE(platform.Messages[0].find(c.Message), std::string::npos) << platform.Messages[0];
+      EXPECT_EQ(form.Settings.HiScores[0].Name.Text(), "Keeper");
+      // Options, "Clear?", yes: the table is cleared in memory and saved again.
+      for (int key : {40, 40, 13, 38, 13, 13}) form.KeyUp(key, {});
+      for (int i = 0; i < 3; ++i) {
+        platform.Clock.Advance(20);
+        app.RunDue();
+      }
+      EXPECT_EQ(form.Settings.HiScores[0].Name.Text(), "Anonymous");
+      form.KeyUp(27, {});  // back to the menu
+      form.KeyUp(27, {});  // "Exit?"
+      form.KeyUp(89, {});  // Y
+      EXPECT_TRUE(app.Terminated());
+      EXPECT_EQ(platform.Messages.size(), 1u) << "a failed save is reported once";
+    }
+    EXPECT_EQ(ReadFile(disk + "/Config.cfg"), before);
+    EXPECT_FALSE(fs::exists(disk + "/Config.cfg.tmp"));
+    ::umount2(disk.c_str(), MNT_DETACH);
   }
 }
 

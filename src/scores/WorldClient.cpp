@@ -244,10 +244,35 @@ bool SendAll(TSocketHandle s, std::string_view data, TClock::time_point deadline
   return true;
 }
 
-// Buffered reads from a socket, each one bounded by the request's deadline.
+// The reply bytes of a connection, each wait bounded by the request's deadline.
+class TSocketSource : public IReplySource {
+ public:
+  TSocketSource(TSocketHandle s, TClock::time_point deadline) : FSocket(s), FDeadline(deadline) {}
+
+  bool Receive(std::string& buf, bool& eof, std::string& error) override {
+    for (;;) {
+      if (!WaitFor(FSocket, false, FDeadline, error)) {
+        error = "read " + error;
+        return false;
+      }
+      char chunk[16 * 1024];
+      const long n = ReceiveSome(FSocket, chunk, sizeof chunk, eof, error);
+      if (n < 0) return false;
+      if (n == 0 && !eof) continue;
+      buf.append(chunk, static_cast<size_t>(n));
+      return true;
+    }
+  }
+
+ private:
+  TSocketHandle FSocket;
+  TClock::time_point FDeadline;
+};
+
+// Buffered reads from a reply source.
 class TReader {
  public:
-  TReader(TSocketHandle s, TClock::time_point deadline) : FSocket(s), FDeadline(deadline) {}
+  explicit TReader(IReplySource& source) : FSource(source) {}
 
   bool AtEof() const { return FEof && Available() == 0; }
   size_t Available() const { return FBuf.size() - FPos; }
@@ -258,20 +283,8 @@ class TReader {
       FBuf.erase(0, FPos);
       FPos = 0;
     }
-    for (;;) {
-      if (!WaitFor(FSocket, false, FDeadline, error)) {
-        error = "read " + error;
-        return false;
-      }
-      char chunk[16 * 1024];
-      bool eof = false;
-      const long n = ReceiveSome(FSocket, chunk, sizeof chunk, eof, error);
-      if (n < 0) return false;
-      if (n == 0 && !eof) continue;
-      FEof = eof;
-      FBuf.append(chunk, static_cast<size_t>(n));
-      return true;
-    }
+    if (FEof) return true;
+    return FSource.Receive(FBuf, FEof, error);
   }
 
   // One line without its CR LF; false on time-out, error, an over-long line or the end.
@@ -305,8 +318,7 @@ class TReader {
   }
 
  private:
-  TSocketHandle FSocket;
-  TClock::time_point FDeadline;
+  IReplySource& FSource;
   std::string FBuf;
   size_t FPos = 0;
   bool FEof = false;
@@ -534,7 +546,13 @@ THttpResult THttpClient::GetUntil(const std::string& target, TClock::time_point 
   if (!Connect(addresses, deadline, sock, r.Error)) return r;
   if (!SendAll(sock.Handle(), BuildRequest(target), deadline, r.Error)) return r;
 
-  TReader in(sock.Handle(), deadline);
+  TSocketSource source(sock.Handle(), deadline);
+  return ReadReply(source);
+}
+
+THttpResult THttpClient::ReadReply(IReplySource& source) {
+  THttpResult r;
+  TReader in(source);
   std::string line;
   int64_t contentLength = -1;  // none given
   bool chunked = false;
@@ -608,7 +626,19 @@ THttpResult THttpClient::GetUntil(const std::string& target, TClock::time_point 
   return r;
 }
 
-// --- TWorldClient --------------------------------------------------------------------------------
+// --- TWorldClient
+// ---------------------------------------------------------------------------------
+
+namespace {
+
+bool Accepted(const THttpResult& r) { return r.Ok && !r.Truncated && ReplyAccepted(r.Body); }
+
+std::string Refusal(const THttpResult& r) {
+  if (!r.Ok) return r.Error;
+  return r.Truncated ? "reply too long" : "reply not OK";
+}
+
+}  // namespace
 
 TWorldClient::TWorldClient(const TScoreServer& server) : FHttp(server.Host, server.Port) {}
 
@@ -618,17 +648,19 @@ bool TWorldClient::SendResult(std::string_view playerName, uint32_t plainScore,
   // a dead one costs the player two time-outs at most.
   FLastError.clear();
 
-  // An error status or a redirect fails even when its body happens to start with "OK".
+  // An error status or a redirect fails even when its body happens to start with "OK"; so does a
+  // reply cut at the client's limit (the server's answers are a few bytes, and what a cut reply
+  // says after its start is unknown).
   const THttpResult version = FHttp.Get(VersionTarget);
-  if (!version.Ok || !ReplyAccepted(version.Body)) {
-    FLastError = "version query: " + (version.Ok ? "reply not OK" : version.Error);
+  if (!Accepted(version)) {
+    FLastError = "version query: " + Refusal(version);
     return false;
   }
   const std::string message =
       BuildUploadMessage(playerName, plainScore, UploadKey, ParseToken(version.Body), extraText);
   const THttpResult upload = FHttp.Get(UploadTargetPrefix + EncodeUpload(message));
-  if (!upload.Ok || !ReplyAccepted(upload.Body)) {
-    FLastError = "upload: " + (upload.Ok ? "reply not OK" : upload.Error);
+  if (!Accepted(upload)) {
+    FLastError = "upload: " + Refusal(upload);
     return false;
   }
   return true;

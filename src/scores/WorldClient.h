@@ -54,6 +54,15 @@ struct THttpResult {
   std::string Error;       // why it failed, for logs and tests
 };
 
+// Where the bytes of a reply come from: the connection in the game, a buffer in tests and fuzzers.
+class IReplySource {
+ public:
+  virtual ~IReplySource() = default;
+  // Appends the bytes that arrive next to buf, or sets eof when the other side has closed. False,
+  // with error set, on a time-out or a failure.
+  virtual bool Receive(std::string& buf, bool& eof, std::string& error) = 0;
+};
+
 // A small HTTP/1.1 GET client for one server. It sends exactly the header lines the score server
 // has always seen, keeps the cookies the server sets for the life of the object, does not follow
 // redirects, and never waits longer than its time-out for a whole request: a dead or silent server
@@ -75,6 +84,10 @@ class THttpClient {
   THttpResult Get(const std::string& target);
   // As Get, but gives up at the deadline given (a sequence of requests can share one).
   THttpResult GetUntil(const std::string& target, std::chrono::steady_clock::time_point deadline);
+
+  // Reads one reply (interim replies passed over) and keeps its cookies: what Get does once the
+  // request is sent.
+  THttpResult ReadReply(IReplySource& source);
 
   // The request bytes Get would send now (tests compare these with what a server receives).
   std::string BuildRequest(const std::string& target) const;

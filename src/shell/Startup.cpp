@@ -8,6 +8,24 @@
 
 namespace {
 
+// Loads one of the game's archives. The engine's messages do not say which file was damaged, and
+// the player has to know which one to restore, so the file's name goes in front of them.
+template <class TList>
+void LoadArchive(TList& list, const std::string& dir, const char* name) {
+  auto named = [&](const Exception& e) {
+    return std::string(name) + " is damaged: " + e.Message();
+  };
+  try {
+    list.LoadFromFile(dir + name);
+  } catch (const EStreamError& e) {
+    throw EStreamError(named(e));
+  } catch (const EInvalidGraphic& e) {
+    throw EInvalidGraphic(named(e));
+  } catch (const EWaveError& e) {
+    throw EWaveError(named(e));
+  }
+}
+
 bool IsPlayScreen(const std::string& s) {
   return s == "Game" || s == "ExitGame?" || s == "GameOver" || s == "EnterName" || s == "Send";
 }
@@ -37,9 +55,9 @@ void TForm1::FormCreate() {
 
   InstallStartupKeyTable(DXInput1.Keyboard);
 
-  DXImageList1.LoadFromFile(Run.ProgramDir + "Data/MData.dxg");
-  GameImgs.LoadFromFile(Run.ProgramDir + "Data/GData.dxg");
-  DXWaveList1.LoadFromFile(Run.ProgramDir + "Sound/GSnd.dxg");
+  LoadArchive(DXImageList1, Run.ProgramDir, "Data/MData.dxg");
+  LoadArchive(GameImgs, Run.ProgramDir, "Data/GData.dxg");
+  LoadArchive(DXWaveList1, Run.ProgramDir, "Sound/GSnd.dxg");
   DXWaveList1.Initialize(Platform.Sound);
   DXWaveList1.Restore();
 

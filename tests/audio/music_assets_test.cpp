@@ -1,13 +1,13 @@
 // The generated sounds and music: clean effects, modules that play in two independent players,
 // reproducible generators, and the libxmp music player driven through the mixer.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <xmp.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const KEffects[] = {"aaaa", "beep", "big", "die", "ham1", "ham2", "ham3", "level", "over"};
+const char* const KEffects[] = {"aaaa", "beep", "big",   "die", "ham1",
+                                "ham2", "ham3", "level", "over"};
 const char* const KModules[] = {"1.xm", "2.xm"};
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
@@ -129,8 +130,9 @@ TEST(Music, ModulesPlayInOpenMpt) {
   for (const char* name : KModules) {
     SCOPED_TRACE(name);
     fs::path raw = fs::temp_directory_path() / ("gw_openmpt_" + std::to_string(getpid()) + ".raw");
-    std::string cmd = "openmpt123 --quiet --batch --stdout --no-float --samplerate 44100 --end-time 6 '" +
-                      Module(name) + "' > '" + raw.string() + "' 2>/dev/null";
+    std::string cmd =
+        "openmpt123 --quiet --batch --stdout --no-float --samplerate 44100 --end-time 6 '" +
+        Module(name) + "' > '" + raw.string() + "' 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     auto bytes = ReadFile(raw.string());
     fs::remove(raw);
@@ -145,23 +147,30 @@ TEST(Generators, MakeTheSameBytesAgain) {
   fs::path dir = fs::temp_directory_path() / ("gw_regen_" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::string effects;
-  for (const char* name : KEffects) effects += std::string(" '") + GW_ASSETS_DIR + "/sound/" + name + ".sfx'";
-  ASSERT_EQ(std::system((std::string("'") + GW_SFXGEN + "' '" + dir.string() + "'" + effects).c_str()), 0);
+  for (const char* name : KEffects)
+    effects += std::string(" '") + GW_ASSETS_DIR + "/sound/" + name + ".sfx'";
+  ASSERT_EQ(
+      std::system((std::string("'") + GW_SFXGEN + "' '" + dir.string() + "'" + effects).c_str()),
+      0);
   for (const char* name : KEffects)
     EXPECT_EQ(ReadFile((dir / (std::string(name) + ".wav")).string()),
-              ReadFile(std::string(GW_WAV_DIR) + "/" + name + ".wav")) << name;
+              ReadFile(std::string(GW_WAV_DIR) + "/" + name + ".wav"))
+        << name;
   const char* const scores[][2] = {{"menu", "1.xm"}, {"play", "2.xm"}};
   for (auto& s : scores) {
     std::string out = (dir / s[1]).string();
-    std::string cmd = std::string("'") + GW_XMGEN + "' '" + GW_ASSETS_DIR + "/music/" + s[0] + ".txt' '" + out + "'";
+    std::string cmd = std::string("'") + GW_XMGEN + "' '" + GW_ASSETS_DIR + "/music/" + s[0] +
+                      ".txt' '" + out + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(ReadFile(out), ReadFile(Module(s[1]))) << s[1];
   }
   // A score with a mistake is refused with a message naming the line, and leaves no file behind.
-  std::ofstream(dir / "bad.txt") << "title x\nchannels 4\ninstrument a\n  wave sine\nphrase p\n  C4-8 Q9\n"
-                                    "pattern P 16\n  1 a p\norder P\n";
-  std::string message = RunCommand(std::string("'") + GW_XMGEN + "' '" + (dir / "bad.txt").string() + "' '" +
-                            (dir / "bad.xm").string() + "' 2>&1");
+  std::ofstream(dir / "bad.txt")
+      << "title x\nchannels 4\ninstrument a\n  wave sine\nphrase p\n  C4-8 Q9\n"
+         "pattern P 16\n  1 a p\norder P\n";
+  std::string message =
+      RunCommand(std::string("'") + GW_XMGEN + "' '" + (dir / "bad.txt").string() + "' '" +
+                 (dir / "bad.xm").string() + "' 2>&1");
   EXPECT_NE(message.find("bad.txt:8"), std::string::npos) << message;
   EXPECT_FALSE(fs::exists(dir / "bad.xm"));
   fs::remove_all(dir);
@@ -215,7 +224,8 @@ TEST(XmpMusicPlayer, LoadsOnlyModulesAndFailsWithZero) {
   fs::path dir = fs::temp_directory_path() / ("gw_xmp_" + std::to_string(getpid()));
   fs::create_directories(dir);
   auto bytes = ReadFile(Module("1.xm"));
-  std::ofstream(dir / "cut.xm", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 200);
+  std::ofstream(dir / "cut.xm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), 200);
   std::ofstream(dir / "text.xm") << "not a module at all\n";
   EXPECT_EQ(music.SongLoadFromFile((dir / "cut.xm").string()), 0u);
   EXPECT_EQ(music.SongLoadFromFile((dir / "text.xm").string()), 0u);
@@ -250,11 +260,27 @@ TEST(XmpMusicPlayer, PlaysThroughTheMixerStopsResumesAndReplaces) {
   EXPECT_TRUE(music.IsPlaying());
 
   // The game reloads on every screen change: memory stays bounded however often it does.
-  for (int i = 0; i < 5; ++i) music.SongPlay(music.SongLoadFromFile(Module(i % 2 ? "1.xm" : "2.xm")));
+  for (int i = 0; i < 5; ++i)
+    music.SongPlay(music.SongLoadFromFile(Module(i % 2 ? "1.xm" : "2.xm")));
   EXPECT_EQ(music.LoadedCount(), 1);
   for (int i = 0; i < 3; ++i) music.SongLoadFromFile(Module("1.xm"));
   EXPECT_EQ(music.LoadedCount(), 2);  // the current song and the newest load
   EXPECT_GT(MixedRms(mixer, 44100), 0.03);
+}
+
+// A module whose frames hold no samples once made the audio thread wait for ever inside libxmp,
+// holding the lock every music call of the game waits for.
+TEST(XmpMusicPlayer, ModuleWithoutSoundIsSilentAndNeverHangs) {
+  TMixer mixer(44100);
+  TXmpMusicPlayer music(44100);
+  music.AttachTo(mixer);
+  const uintptr_t song = music.SongLoadFromFile(GW_TEST_DATA_DIR "/no-channels.xm");
+  ASSERT_NE(song, 0u) << "libxmp takes the module; playing it is what went wrong";
+  music.SongPlay(song);
+  EXPECT_EQ(MixedRms(mixer, 44100), 0.0);
+  music.SongStop(song);
+  music.SongPlay(music.SongLoadFromFile(Module("1.xm")));  // the game's calls still answer
+  EXPECT_GT(MixedRms(mixer, 44100 * 2), 0.03);
 }
 
 TEST(XmpMusicPlayer, SongLoopsForEver) {

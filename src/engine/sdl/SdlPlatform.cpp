@@ -48,8 +48,11 @@ TSdlPlatform::TSdlPlatform(const std::string& programDir) {
   // Joystick positions stay current while another window has the focus (the game ignores them
   // then), so a stick already held when the focus comes back reads right away.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw Exception(std::string("Cannot start the display: ") + SDL_GetError());
+  // Pads are a convenience: without them the keyboard and the mouse still play the game.
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
+    std::fprintf(stderr, "Gulpwater: no joysticks (%s)\n", SDL_GetError());
   KeepXErrorsNonFatal();
 
   FWindow = SDL_CreateWindow("Gulpwater", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
