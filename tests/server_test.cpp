@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <fstream>
 #include <functional>
 #include <regex>
 
@@ -442,6 +443,110 @@ TEST(ServerCommandLine, BadArgumentsOrDatabasesGetOneLineAndExitTwo) {
     EXPECT_NE(said.find(c.Says), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   }
+  std::filesystem::remove_all(scratch);
+}
+
+// --- The browser build under /play/
+// ------------------------------------------------------------------------------------
+
+TEST(ServerWeb, ServesTheBrowserBuildByNameWithItsTypeCacheRuleAndGzipCopy) {
+  const std::string scratch = MakeScratchDir("web");
+  const std::string web = scratch + "/site";
+  std::filesystem::create_directories(web + "/deps");
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(web + "/" + name, std::ios::binary) << bytes;
+  };
+  put("index.html", "<!doctype html>page");
+  put("gulpwater.js", "js");
+  put("gulpwater.wasm", std::string("\0asm", 4));
+  put("gulpwater.wasm.gz", "gz-of-wasm");
+  put("gulpwater.data", std::string(300000, 'd'));  // more than one chunk
+  put(".hidden.js", "hidden");
+  put("notes.md", "no type");
+  put("deps/lib.js", "not at the top");
+  // A gzip copy older than its file is stale and never sent.
+  put("stale.js", "new");
+  put("stale.js.gz", "old");
+  const auto old = std::filesystem::last_write_time(web + "/stale.js") - std::chrono::hours(1);
+  std::filesystem::last_write_time(web + "/stale.js.gz", old);
+
+  TServerProcess server;
+  ASSERT_TRUE(server.Start("sqlite:" + scratch + "/db/scores.db",
+                           {"--rate-limit", "0", "--web", web}))
+      << server.Error;
+  const struct {
+    const char* Target;
+    const char* AcceptEncoding;
+    int Status;
+    const char* Type;
+    const char* Cache;
+    const char* Encoding;
+    std::string Body;
+  } cases[] = {
+      {"/play/", "", 200, "text/html; charset=utf-8", "no-cache", "", "<!doctype html>page"},
+      {"/play/index.html?v=1", "", 200, "text/html; charset=utf-8", "no-cache", "",
+       "<!doctype html>page"},
+      {"/play/gulpwater.js?v=abc", "", 200, "text/javascript; charset=utf-8",
+       "public, max-age=31536000, immutable", "", "js"},
+      {"/play/gulpwater.js", "", 200, "text/javascript; charset=utf-8", "no-cache", "", "js"},
+      {"/play/gulpwater.wasm?v=abc", "br, gzip", 200, "application/wasm",
+       "public, max-age=31536000, immutable", "gzip", "gz-of-wasm"},
+      {"/play/gulpwater.wasm", "gzip;q=0", 200, "application/wasm", "no-cache", "",
+       std::string("\0asm", 4)},
+      {"/play/gulpwater.wasm", "", 200, "application/wasm", "no-cache", "",
+       std::string("\0asm", 4)},
+      {"/play/gulpwater.data", "", 200, "application/octet-stream", "no-cache", "",
+       std::string(300000, 'd')},
+      {"/play/stale.js", "gzip", 200, "text/javascript; charset=utf-8", "no-cache", "", "new"},
+      {"/play/gulpwater.wasm.gz", "", 404, "", "no-store", "", ""},
+      {"/play/.hidden.js", "", 404, "", "no-store", "", ""},
+      {"/play/notes.md", "", 404, "", "no-store", "", ""},
+      {"/play/deps/lib.js", "", 404, "", "no-store", "", ""},
+      {"/play/../site/index.html", "", 404, "", "", "", ""},
+      {"/play/%2e%2e/index.html", "", 404, "", "no-store", "", ""},
+      {"/play/missing.js", "", 404, "", "no-store", "", ""},
+      {"/index.html", "", 404, "", "", "", ""},
+  };
+  httplib::Client c("127.0.0.1", server.Port);
+  c.set_decompress(false);
+  for (const auto& k : cases) {
+    httplib::Headers h;
+    if (*k.AcceptEncoding) h.emplace("Accept-Encoding", k.AcceptEncoding);
+    auto r = c.Get(k.Target, h);
+    ASSERT_TRUE(r) << k.Target;
+    EXPECT_EQ(r->status, k.Status) << k.Target;
+    if (*k.Cache) EXPECT_EQ(r->get_header_value("Cache-Control"), k.Cache) << k.Target;
+    if (k.Status != 200) continue;
+    EXPECT_EQ(r->get_header_value("Content-Type"), k.Type) << k.Target;
+    EXPECT_EQ(r->get_header_value("Content-Encoding"), k.Encoding) << k.Target;
+    EXPECT_EQ(r->body, k.Body) << k.Target;
+  }
+  // The bare folder name goes to the folder, and the home page offers the game.
+  auto bare = c.Get("/play");
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->status, 301);
+  EXPECT_EQ(bare->get_header_value("Location"), "/play/");
+  auto home = c.Get("/");
+  ASSERT_TRUE(home);
+  EXPECT_NE(home->body.find("href=\"/play/\""), std::string::npos);
+  server.Kill(SIGTERM);
+  std::filesystem::remove_all(scratch);
+}
+
+TEST(ServerWeb, WithoutABrowserBuildPlayIsNotFoundAndTheHomePageDoesNotOfferIt) {
+  const std::string scratch = MakeScratchDir("noweb");
+  TServerProcess server;
+  ASSERT_TRUE(server.Start("sqlite:" + scratch + "/db/scores.db")) << server.Error;
+  httplib::Client c("127.0.0.1", server.Port);
+  for (const char* target : {"/play/", "/play/index.html", "/play/gulpwater.js"}) {
+    auto r = c.Get(target);
+    ASSERT_TRUE(r) << target;
+    EXPECT_EQ(r->status, 404) << target;
+  }
+  auto home = c.Get("/");
+  ASSERT_TRUE(home);
+  EXPECT_EQ(home->body.find("/play/"), std::string::npos);
+  server.Kill(SIGTERM);
   std::filesystem::remove_all(scratch);
 }
 

@@ -18,10 +18,12 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "server/Log.h"
+#include "server/PlayFiles.h"
 
 namespace {
 
@@ -32,7 +34,11 @@ constexpr int ListenBacklog = 4096;
 constexpr auto FirstRequestWait =
     std::chrono::seconds(2);  // and between requests on a kept connection
 constexpr auto RequestTime =
-    std::chrono::seconds(10);               // from its first byte to its last reply byte
+    std::chrono::seconds(10);  // from its first byte to its last reply byte
+// A reply too big to go out within RequestTime (the browser build) may take longer, as long as
+// the client takes some of it in every WriteStall.
+constexpr auto WriteStall = std::chrono::seconds(10);
+constexpr size_t FileChunk = 64 * 1024;
 constexpr size_t RequestBytes = 32 * 1024;  // request line, header lines and body
 constexpr auto StopCheck = std::chrono::milliseconds(100);
 constexpr size_t RequestsPerConnection = 100;
@@ -97,6 +103,8 @@ class TBoundedStream final : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
+    const auto stall = TClock::now() + WriteStall;
+    if (FDeadline < stall) FDeadline = stall;
     if (!Wait(POLLOUT)) return -1;
     return ::send(FFd, ptr, size, MSG_NOSIGNAL);
   }
@@ -254,8 +262,11 @@ TScoreHttpServer::TScoreHttpServer(TScoreService& service, std::string webDir)
   s.set_keep_alive_timeout(KeepAliveSeconds);
   s.set_keep_alive_max_count(RequestsPerConnection);
   s.set_payload_max_length(MaxBody);
-  if (!FWebDir.empty()) s.set_mount_point("/", FWebDir);
   const bool hasWebDir = !FWebDir.empty();
+  if (hasWebDir) {
+    s.Get("/play(/.*)?",
+          [this](const httplib::Request& req, httplib::Response& res) { ServePlayFile(req, res); });
+  }
   s.set_pre_routing_handler([this, hasWebDir](const httplib::Request& req, httplib::Response& res) {
     TRequest request{req.method, req.target, req.get_header_value("Cookie"), req.remote_addr};
     TReply reply = FService.Handle(request);
@@ -282,6 +293,44 @@ TScoreHttpServer::TScoreHttpServer(TScoreService& service, std::string webDir)
 }
 
 TScoreHttpServer::~TScoreHttpServer() = default;
+
+void TScoreHttpServer::ServePlayFile(const httplib::Request& req, httplib::Response& res) {
+  const std::string& target = req.target;
+  const size_t q = target.find('?');
+  const std::string_view path = std::string_view(target).substr(0, q);
+  const std::string_view query =
+      q == std::string::npos ? std::string_view{} : std::string_view(target).substr(q + 1);
+  const TPlayFile f = FindPlayFile(FWebDir, path, query, req.get_header_value("Accept-Encoding"));
+  res.set_header("Cache-Control", f.Status == 200 ? f.CacheControl : "no-store");
+  if (f.Status == 301) {
+    res.set_redirect(f.Location, 301);
+    return;
+  }
+  if (f.Status != 200) {
+    res.status = 404;
+    res.set_content("not found\n", "text/plain; charset=utf-8");
+    return;
+  }
+  auto in = std::make_shared<std::ifstream>(f.Path, std::ios::binary);
+  if (!*in) {
+    res.status = 404;
+    res.set_content("not found\n", "text/plain; charset=utf-8");
+    return;
+  }
+  if (f.Gzip) res.set_header("Content-Encoding", "gzip");
+  res.set_header("Vary", "Accept-Encoding");
+  // Sent as it is read, so that a large file never sits in memory once for every download.
+  res.set_content_provider(
+      f.Size, f.ContentType, [in](size_t offset, size_t length, httplib::DataSink& sink) {
+        char buf[FileChunk];
+        in->seekg(static_cast<std::streamoff>(offset));
+        in->read(buf, static_cast<std::streamsize>(std::min(length, sizeof buf)));
+        const std::streamsize got = in->gcount();
+        if (got <= 0) return false;
+        sink.write(buf, static_cast<size_t>(got));
+        return true;
+      });
+}
 
 bool TScoreHttpServer::Bind(const std::string& host, int port, std::string& error) {
   if (port == 0) {

@@ -7,9 +7,14 @@
 
 #include "server/ScoreService.h"
 
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
 class TScoreHttpServer {
  public:
-  // webDir: a folder whose files are served where no page of ours is; empty for none.
+  // webDir: the browser build, served under /play/; empty for none.
   TScoreHttpServer(TScoreService& service, std::string webDir);
   ~TScoreHttpServer();
 
@@ -24,6 +29,7 @@ class TScoreHttpServer {
 
  private:
   class TServer;
+  void ServePlayFile(const httplib::Request& req, httplib::Response& res);
   TScoreService& FService;
   std::string FWebDir;
   std::unique_ptr<TServer> FServer;

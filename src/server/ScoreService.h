@@ -23,12 +23,12 @@ struct TReply {
   std::string Body;
   std::string SetCookie;     // a Set-Cookie value when a new session starts
   std::string CacheControl;  // empty: not to be cached
-  bool Unrouted = false;     // no page of ours lives here; a --web folder may have the file
+  bool Unrouted = false;     // no page of ours lives here; the browser build may have the file
 };
 
 struct TServiceOptions {
   unsigned RateLimit = 20;       // uploads (and version queries) per client address a minute
-  bool HasBrowserBuild = false;  // a --web folder with play/index.html
+  bool HasBrowserBuild = false;  // a --web folder with index.html, served under /play/
 };
 
 // The longest request line answered ("GET " + target + " HTTP/1.1"); longer ones get 414.

@@ -12,6 +12,7 @@
 #include "server/HttpServer.h"
 #include "server/Log.h"
 #include "server/Options.h"
+#include "server/PlayFiles.h"
 #include "server/ScoreService.h"
 
 namespace {
@@ -26,10 +27,6 @@ void RaiseFileLimit() {
     r.rlim_cur = r.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &r);
   }
-}
-
-bool HasBrowserBuild(const std::string& webDir) {
-  return !webDir.empty() && ::access((webDir + "/play/index.html").c_str(), R_OK) == 0;
 }
 
 }  // namespace
