@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package Gulpwater needs to build, run and test. Idempotent; quiet when all are there.
 # With "windows" it also installs the cross toolchain and Wine for scripts/build-windows.sh and
-# scripts/test-windows.sh.
+# scripts/test-windows.sh; with "web" Emscripten for scripts/build-web.sh and scripts/test-web.sh.
 set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config git
@@ -18,10 +18,12 @@ WINDOWS_PACKAGES=(
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   nasm dpkg-dev zip unzip wine64 wine
 )
+WEB_PACKAGES=(emscripten binaryen node-acorn nodejs dpkg-dev)
 for group in "$@"; do
   case "$group" in
     windows) PACKAGES+=("${WINDOWS_PACKAGES[@]}") ;;
-    *) echo "install-deps.sh: unknown group '$group' (known: windows)" >&2; exit 2 ;;
+    web) PACKAGES+=("${WEB_PACKAGES[@]}") ;;
+    *) echo "install-deps.sh: unknown group '$group' (known: windows, web)" >&2; exit 2 ;;
   esac
 done
 missing=()
