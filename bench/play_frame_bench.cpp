@@ -1,8 +1,9 @@
-// A real busy play frame: level 20, thirty enemy fish, five objects, bubbles, the blended player and
-// the head-up text, drawn by whole frame-handler calls on the headless platform.
+// A real busy play frame: level 20, thirty enemy fish, five objects, bubbles, the blended player
+// and the head-up text, drawn by whole frame-handler calls on the headless platform.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,14 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "BusyPlay.h"
 #include "engine/Application.h"
 #include "engine/ImageFile.h"
 #include "engine/headless/HeadlessPlatform.h"
 #include "shell/TForm1.h"
-#include "sprites/TFish.h"
-#include "sprites/TObj.h"
-#include "sprites/TPlayer.h"
-#include "sprites/TPuzir.h"
 
 namespace {
 
@@ -40,38 +38,10 @@ struct TPlayScene {
     Form->UseStartSeed = true;
     Form->StartSeed = 2024;
     Form->FormCreate();
-    Form->Settings.SoundOn = false;
-    Form->StartGame();
-    // Level 20: the largest player class, thirty fish allowed.
-    for (int i = 0; i < 19; ++i) Form->StartNextLevel();
-    Form->Timer2.SetEnabled(false);
-    Form->Play.Player->Shown = true;
-    Form->Play.Player->X = 20;
-    Form->Play.Player->Y = 80;
-    Form->Run.CurrentScreen = "Game";
-    // Fish that keep their place (a speed below a half pixel rounds to no movement) so every frame
-    // draws the same crowd; none overlaps the player's corner.
-    TRandom r;
-    r.Seed(7);
-    for (int i = 0; i < 30; ++i) {
-      int cls = 1 + r.Random(8);
-      int div = cls == 8 ? 1 + r.Random(2) : cls == 7 ? 2 + r.Random(2) : 1 + r.Random(3);
-      double x = 200 + r.Random(560) - 60, y = 70 + r.Random(430);
-      TFish::CreateAt(&Form->Engine(), cls, div, x, y, (i % 2) ? 0.4 : -0.4);
-    }
-    for (int k = 1; k <= 5; ++k) TObj::CreateAt(&Form->Engine(), k + 1, 150.0 * k, 520, 0.4);
-    for (int i = 0; i < 12; ++i) new TPuzir(&Form->Engine());
-    Form->Play.FishCount = 30;
-    Form->Play.ObjCount = 5;
-    Form->Play.SetScore(123450);
+    SetUpBusyPlay(*Form);
     return true;
   }
-  // One whole frame handler call; the player is kept blinking so it is always blended.
-  void Frame() {
-    Form->Play.Player->Invulnerable = true;
-    Form->Play.Player->EffectTicks = 3;
-    Form->DXTimer1Timer(1);
-  }
+  void Frame() { BusyPlayFrame(*Form); }
   ~TPlayScene() {
     Form.reset();
     App.reset();
@@ -114,6 +84,25 @@ int main(int argc, char** argv) {
     if (!Scene()) return 1;
     for (int i = 0; i < 20; ++i) Scene()->Frame();
     gw_collect_play_frames(std::atoi(argv[2]));
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--frames") == 0) {
+    // The browser build's test measures the same way: each frame on its own clock, after a warm-up.
+    if (!Scene()) return 1;
+    const int n = std::max(1, std::atoi(argv[2]));
+    for (int i = 0; i < 50; ++i) Scene()->Frame();
+    std::vector<double> us;
+    for (int i = 0; i < n; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      Scene()->Frame();
+      us.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(us.begin(), us.end());
+    double sum = 0;
+    for (double u : us) sum += u;
+    std::printf("{\"frames\":%d,\"medianUs\":%.1f,\"meanUs\":%.1f}\n", n, us[us.size() / 2],
+                sum / n);
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "--shot") == 0) {

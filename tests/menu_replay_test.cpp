@@ -109,6 +109,24 @@ TEST_F(ReplayTest, OptionsToggleAndTextField) {
   EXPECT_HAS(d[4], "\"screen\":\"Menu\"");
 }
 
+// Restore (the command a page sends when the browser takes it out of full screen, or never lets
+// it in) brings the window back and keeps it in the settings; in a window it changes nothing, and
+// maximise is still the way back to full screen.
+TEST_F(ReplayTest, RestoreLeavesFullScreenForTheWindow) {
+  auto d = Run("dump\nsysrestore\ndump\nsysrestore\ndump\nsysmax\ndump\n");
+  ASSERT_EQ(Code, 0) << Err;
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_HAS(d[0], "\"windowed\":false");
+  EXPECT_HAS(d[0], "\"fullScreen\":true");
+  for (int i : {1, 2}) {
+    EXPECT_HAS(d[i], "\"windowed\":true");
+    EXPECT_HAS(d[i], "\"fullScreen\":false");
+    EXPECT_HAS(d[i], "\"screen\":\"Menu\"");
+  }
+  EXPECT_HAS(d[3], "\"windowed\":false");
+  EXPECT_HAS(d[3], "\"fullScreen\":true");
+}
+
 // The mouse: hover areas, clicks, and the high-score table.
 TEST_F(ReplayTest, MouseOnMenuHighScoresAndClear) {
   auto d = Run(

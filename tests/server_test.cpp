@@ -515,7 +515,9 @@ TEST(ServerWeb, ServesTheBrowserBuildByNameWithItsTypeCacheRuleAndGzipCopy) {
     auto r = c.Get(k.Target, h);
     ASSERT_TRUE(r) << k.Target;
     EXPECT_EQ(r->status, k.Status) << k.Target;
-    if (*k.Cache) EXPECT_EQ(r->get_header_value("Cache-Control"), k.Cache) << k.Target;
+    if (*k.Cache) {
+      EXPECT_EQ(r->get_header_value("Cache-Control"), k.Cache) << k.Target;
+    }
     if (k.Status != 200) continue;
     EXPECT_EQ(r->get_header_value("Content-Type"), k.Type) << k.Target;
     EXPECT_EQ(r->get_header_value("Content-Encoding"), k.Encoding) << k.Target;

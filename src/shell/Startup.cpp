@@ -104,6 +104,11 @@ void TForm1::WMGetSysCommand(uint32_t command) {
       Play.Paused = true;
       Timer2.SetEnabled(true);
     }
+  } else if (command == 0xF120 && !Settings.Windowed) {
+    // Restore, the way back from full screen that is not the game's own key: a page that the
+    // browser takes out of full screen (or never lets in) plays on in the window, and says so.
+    Settings.Windowed = true;
+    ApplyDisplayMode();
   }
 }
 

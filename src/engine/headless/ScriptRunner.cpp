@@ -203,9 +203,9 @@ void TRunner::Execute(const std::vector<std::string>& w) {
     Arity(w, 1, 1);
     f.CloseRequest();
     AfterEvent();
-  } else if (c == "sysmin" || c == "sysmax") {
+  } else if (c == "sysmin" || c == "sysmax" || c == "sysrestore") {
     Arity(w, 1, 1);
-    f.SysCommand(c == "sysmin" ? 0xF020 : 0xF030);
+    f.SysCommand(c == "sysmin" ? 0xF020 : c == "sysmax" ? 0xF030 : 0xF120);
     AfterEvent();
   } else if (c == "seed") {
     Arity(w, 2, 2);

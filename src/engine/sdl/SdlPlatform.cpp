@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "engine/Errors.h"
 #include "engine/sdl/DesktopOpen.h"
 #include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SdlTarget.h"
 #include "engine/sdl/SdlX11.h"
 #include "engine/sdl/text/SdlTextRenderer.h"
 #include "system/GameFolders.h"
@@ -17,23 +16,8 @@
 
 namespace {
 
-constexpr uint32_t KSysCommandMaximize = 0xF030, KSysCommandMinimize = 0xF020;
-
-// True when the renderer draws with an OpenGL that runs on the processor (Mesa's llvmpipe and
-// friends, as on machines without a graphics card and under a virtual display).
-bool RendersOnSoftwareGl(SDL_Renderer* renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
-    return false;
-  using TGetString = const unsigned char* (*)(unsigned);
-  auto getString = reinterpret_cast<TGetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (getString == nullptr) return false;
-  const char* name = reinterpret_cast<const char*>(getString(0x1F01));  // GL_RENDERER
-  if (name == nullptr) return false;
-  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
-    if (std::strstr(name, soft)) return true;
-  return false;
-}
+constexpr uint32_t KSysCommandMaximize = 0xF030, KSysCommandMinimize = 0xF020,
+                   KSysCommandRestore = 0xF120;
 
 }  // namespace
 
@@ -48,6 +32,7 @@ TSdlPlatform::TSdlPlatform(const std::string& programDir) {
   // Joystick positions stay current while another window has the focus (the game ignores them
   // then), so a stick already held when the focus comes back reads right away.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  PrepareTargetSdl();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw Exception(std::string("Cannot start the display: ") + SDL_GetError());
   // Pads are a convenience: without them the keyboard and the mouse still play the game.
@@ -56,24 +41,13 @@ TSdlPlatform::TSdlPlatform(const std::string& programDir) {
   KeepXErrorsNonFatal();
 
   FWindow = SDL_CreateWindow("Gulpwater", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             FrameWidth, FrameHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                             FrameWidth, FrameHeight, SDL_WINDOW_SHOWN | TargetWindowFlags());
   if (FWindow == nullptr) {
     std::string msg = std::string("Cannot open the window: ") + SDL_GetError();
     SDL_Quit();
     throw Exception(msg);
   }
-  FRenderer = SDL_CreateRenderer(FWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (FRenderer != nullptr && RendersOnSoftwareGl(FRenderer)) {
-    // Without a graphics card, OpenGL is emulated on the processor and costs several times what a
-    // plain copy to the X server does (measured: a fifth of a core against a few per cent).
-    SDL_DestroyRenderer(FRenderer);
-    FRenderer = nullptr;
-  }
-  if (FRenderer == nullptr) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    FRenderer = SDL_CreateRenderer(FWindow, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (FRenderer == nullptr) FRenderer = SDL_CreateRenderer(FWindow, -1, 0);
+  FRenderer = CreateTargetRenderer(FWindow);
   if (FRenderer == nullptr) {
     std::string msg = std::string("Cannot draw in the window: ") + SDL_GetError();
     SDL_DestroyWindow(FWindow);
@@ -171,6 +145,13 @@ void TSdlPlatform::Step(TApplication& app, IWindowEvents& events, int64_t maxWai
     got = SDL_PollEvent(&e);
   }
   if (app.Terminated()) return;
+  if (TargetLeftFullScreen() && FFullScreen) {
+    // The page left full screen by itself (the browser's own key, or a request it refused): the
+    // game hears it as the command that brings a window back.
+    IWindowEvents* ev = FEvents;
+    Deliver([ev] { ev->SysCommand(KSysCommandRestore); });
+    if (app.Terminated()) return;
+  }
   app.RunDue();
   DeliverPostedKeyUps();
 }
@@ -319,22 +300,7 @@ void TSdlPlatform::HandleWindowEvent(const SDL_WindowEvent& w) {
 // ---------------------------------------------------------------------------------------
 
 bool TSdlPlatform::SetMode(bool fullScreen) {
-  if (fullScreen) {
-    // Full screen on the desktop's own mode: the frame is scaled, so no mode change can fail.
-    if (SDL_SetWindowFullscreen(FWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      std::fprintf(stderr, "Gulpwater: full screen refused: %s\n", SDL_GetError());
-      return false;
-    }
-  } else {
-    if (SDL_SetWindowFullscreen(FWindow, 0) != 0) {
-      std::fprintf(stderr, "Gulpwater: cannot leave full screen: %s\n", SDL_GetError());
-      return false;
-    }
-    SDL_RestoreWindow(FWindow);
-    SDL_SetWindowMinimumSize(FWindow, FrameWidth, FrameHeight);
-    SDL_SetWindowSize(FWindow, FrameWidth, FrameHeight);
-    SDL_SetWindowPosition(FWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  }
+  if (!SetTargetFullScreen(FWindow, fullScreen, FrameWidth, FrameHeight)) return false;
   FFullScreen = fullScreen;
   return true;
 }
@@ -361,6 +327,7 @@ TLetterbox TSdlPlatform::WindowBox() {
 
 void TSdlPlatform::Present(const TDirectDrawSurface& frame) {
   if (frame.Width() <= 0 || frame.Height() <= 0) return;
+  if (PresentTargetFrame(FWindow, frame)) return;
   if (FTexture == nullptr || FTextureW != frame.Width() || FTextureH != frame.Height()) {
     if (FTexture) SDL_DestroyTexture(FTexture);
     // RGB888 is 0x00RRGGBB in a 32-bit word, the layout of our surfaces.
@@ -393,21 +360,14 @@ uint32_t TSdlPlatform::NowMs() { return SDL_GetTicks(); }
 // --- Shell
 // -----------------------------------------------------------------------------------------
 
-// SDL's boxes close on the key's release and keep it, so no release follows them.
 bool TSdlPlatform::MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon) {
-  // Under a virtual display nobody can press OK, so unattended runs ask for the text on stderr.
-  const char* quiet = std::getenv("GW_NO_MESSAGE_BOXES");
-  if (quiet == nullptr || std::strcmp(quiet, "1") != 0) {
-    Uint32 flags = icon == TMsgIcon::Error     ? SDL_MESSAGEBOX_ERROR
-                   : icon == TMsgIcon::Warning ? SDL_MESSAGEBOX_WARNING
-                                               : SDL_MESSAGEBOX_INFORMATION;
-    if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), FWindow) == 0) {
-      FKeys.Clear();  // keys went to the box while it was up
-      return false;
-    }
+  const TBoxEnd end = ShowTargetMessageBox(FWindow, text, caption, icon);
+  if (end == TBoxEnd::NotShown) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return false;
   }
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  return false;
+  FKeys.Clear();  // keys went to the box while it was up
+  return end == TBoxEnd::ReleaseFollows;
 }
 
 void TSdlPlatform::OpenURL(const std::string& target) { OpenWithDesktop(target); }
@@ -416,6 +376,7 @@ bool TSdlPlatform::FileExists(const std::string& path) { return IsRegularFile(pa
 
 void TSdlPlatform::SetCursorVisible(bool visible) {
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  HoldTargetPointer(!visible);
 }
 
 bool TSdlPlatform::CursorVisible() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
