@@ -26,6 +26,7 @@ fs.mkdirSync(review, { recursive: true });
 
 let server, origin, browser, page;
 const said = [];  // the page's console, for failure messages
+let activatedAtStart;  // whether the page had had a key press or click when its menu was up
 
 // --- The server, the browser and the game's page -------------------------------------------------
 
@@ -52,9 +53,21 @@ function stopServer() {
   return new Promise((resolve) => { p.on("exit", resolve); p.kill("SIGTERM"); });
 }
 
+// Loads the game as a person does, and waits for its menu. puppeteer's own navigation and
+// evaluation count as key presses for the browser (user activation), which a page that a person
+// opens has not had: both go through the DevTools protocol without that here, until the menu is up.
 async function openGame() {
-  await page.goto(origin + "/play/?seed=" + seed);
-  await page.waitForFunction(() => window.gwTest && gwTest.state().screen === "Menu", { timeout: 30000 });
+  const cdp = await page.createCDPSession();
+  const quietly = async (expression) =>
+    (await cdp.send("Runtime.evaluate", { expression, returnByValue: true, userGesture: false })).result.value;
+  await cdp.send("Page.navigate", { url: origin + "/play/?seed=" + seed });
+  const until = Date.now() + 30000;
+  while (!(await quietly("!!(window.gwTest && gwTest.state().screen === 'Menu')").catch(() => false))) {
+    if (Date.now() > until) throw new Error("no menu within 30 s");
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  activatedAtStart = await quietly("navigator.userActivation.hasBeenActive");
+  await cdp.detach();
   // The first menu frame is drawn on the first tick of the frame timer.
   await page.waitForFunction(() => gwTest.state().frame >= 2, { timeout: 10000 });
   await page.evaluate(() => { window.gwKept = 0; Module.onSettingsKept = () => ++window.gwKept; });
@@ -138,9 +151,21 @@ async function holdUntil(name, done, arg) {
   }
 }
 
+// Moves the menu cursor to the item given, a key at a time, each one taken by the game before
+// the next (the game reads keys between its frames).
+async function cursorTo(item) {
+  for (let i = 0; i < 8; ++i) {
+    const at = (await state()).menuCursor;
+    if (at === item) return;
+    await key(at < item ? "ArrowDown" : "ArrowUp");
+    await page.waitForFunction((was) => gwTest.state().menuCursor !== was, { timeout: 5000 }, at);
+  }
+  assert.equal((await state()).menuCursor, item);
+}
+
 // Starts a game from the main menu and waits until the fish is shown after the level banner.
 async function startPlay() {
-  for (let i = 0; i < 8 && (await state()).menuCursor !== 1; ++i) await key("ArrowUp");
+  await cursorTo(1);
   await key("Enter");
   await page.waitForFunction(() => {
     const s = gwTest.state();
@@ -181,7 +206,9 @@ before(async () => {
   browser = await puppeteer.launch({
     executablePath: "/usr/bin/chromium", headless: "new", userDataDir: path.join(scratch, "profile"),
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--autoplay-policy=no-user-gesture-required"],
+           "--disable-component-update", "--disable-sync",
+           // As a browser is for its users: no sound before the page has had a key press or a click.
+           "--autoplay-policy=user-gesture-required"],
   });
   page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 800 });
@@ -211,10 +238,25 @@ test("the menu shows at once, the same pixels as the desktop build's frame", asy
   // Nothing in front of the game: no loading layer, no box.
   assert.equal(await page.$eval("#loading", (e) => e.hidden), true);
   assert.equal(await page.$eval("#box", (e) => e.hidden), true);
-  // The saved setting says full screen. The page takes it where the browser lets it (a headless
-  // one does), and the game and the page agree either way.
-  await page.waitForFunction(() => gwTest.state().windowed === !document.fullscreenElement, { timeout: 5000 });
+  // The saved setting says full screen, which a page may not take before a key press or a click:
+  // the game is told and plays in the page, and says so in its settings.
+  assert.equal(activatedAtStart, false);
+  await page.waitForFunction(() => gwTest.state().windowed && !document.fullscreenElement, { timeout: 5000 });
   console.log(`menu shown ${shown} ms after the page was asked for`);
+});
+
+test("\"Visit our website\" opens the home page in a new tab, and the sound runs", async () => {
+  await cursorTo(5);
+  const opened = browser.waitForTarget((t) => t.url() === origin + "/", { timeout: 10000 });
+  await key("Enter");
+  const tab = await (await opened).page();
+  assert.match(await tab.content(), /href="\/play\/"/, "the home page offers the game");
+  await tab.close();
+  await page.bringToFront();
+  assert.equal((await state()).screen, "Menu");
+  // Browsers start a page's sound only after a key press or a click; SDL resumes it then. (Headless
+  // Chromium lets it run from the start, so only the running is checked here.)
+  await page.waitForFunction(() => Module.SDL2.audioContext.state === "running", { timeout: 5000 });
 });
 
 test("the arrow keys steer the fish, and the canvas changes where it is", async () => {
@@ -270,8 +312,7 @@ test("the local table and the settings are kept across a reload", async () => {
   const s = await state();
   assert.deepEqual(s.hiScores[0], ["Webby", 54321]);
   assert.equal(s.windowed, true);
-  await key("ArrowDown");
-  await key("ArrowDown");
+  await cursorTo(3);
   await key("Enter");
   await waitForScreen("HiScores");
   await new Promise((r) => setTimeout(r, 200));
@@ -319,7 +360,14 @@ test("Alt+Enter switches the page to full screen and back", async () => {
 
 test("a busy play frame in the browser against the native build", async () => {
   const frames = 300;
+  // From the main menu, as the native benchmark starts its game right after start-up.
+  for (let i = 0; i < 4 && (await state()).screen !== "Menu"; ++i) {
+    await key("Escape");
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  assert.equal((await state()).screen, "Menu");
   const web = await page.evaluate((n) => gwTest.benchPlayFrames(n), frames);
+  assert.equal(web.error, undefined);
   const out = execFileSync(path.join(native, "play_frame_bench"), ["--frames", String(frames)]).toString();
   const nat = JSON.parse(out.trim().split("\n").pop());
   await keepCanvas("browser-busy-frame.png");

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -145,12 +146,17 @@ TStats Time(int n, TStep step) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* gw_test_bench_play_frames(int n) {
   static std::string json;
   TForm1& f = *Form;
-  f.Rng.Seed(2024);
-  SetUpBusyPlay(f);
-  n = std::max(1, n);
-  for (int i = 0; i < 50; ++i) BusyPlayFrame(f);
-  const TStats frame = Time(n, [&] { BusyPlayFrame(f); });
-  const TStats present = Time(n, [&] { f.Platform.Display->Present(f.DXDraw1.Surface()); });
+  TStats frame{}, present{};
+  try {
+    f.Rng.Seed(2024);
+    SetUpBusyPlay(f);
+    n = std::max(1, n);
+    for (int i = 0; i < 50; ++i) BusyPlayFrame(f);
+    frame = Time(n, [&] { BusyPlayFrame(f); });
+    present = Time(n, [&] { f.Platform.Display->Present(f.DXDraw1.Surface()); });
+  } catch (const std::exception& e) {
+    return (json = "{\"error\":" + Quoted(e.what()) + "}").c_str();
+  }
   char buf[200];
   std::snprintf(buf, sizeof buf,
                 "{\"frames\":%d,\"medianUs\":%.1f,\"meanUs\":%.1f,\"presentMedianUs\":%.1f,"
