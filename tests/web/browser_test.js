@@ -250,9 +250,13 @@ test("\"Visit our website\" opens the home page in a new tab, and the sound runs
   const opened = browser.waitForTarget((t) => t.url() === origin + "/", { timeout: 10000 });
   await key("Enter");
   const tab = await (await opened).page();
-  assert.match(await tab.content(), /href="\/play\/"/, "the home page offers the game");
-  await tab.close();
-  await page.bringToFront();
+  try {
+    await tab.waitForSelector('a[href="/play/"]', { timeout: 10000 });  // the home page offers the game
+  } finally {
+    // A page in a tab behind another runs its timers once a second at most.
+    await tab.close();
+    await page.bringToFront();
+  }
   assert.equal((await state()).screen, "Menu");
   // Browsers start a page's sound only after a key press or a click; SDL resumes it then. (Headless
   // Chromium lets it run from the start, so only the running is checked here.)
