@@ -191,6 +191,19 @@ async function loseWith(score) {
   await waitForScreen("EnterName", 30000);
 }
 
+// Back to the main menu from wherever the game is: Esc, "yes" to leaving a game, Enter to the name
+// (a game left with a good score asks for it), and the screens that pass by themselves.
+async function toMenu() {
+  for (let i = 0; i < 10; ++i) {
+    const at = (await state()).screen;
+    if (at === "Menu") return;
+    const answer = { "ExitGame?": "y", EnterName: "Enter", Scelet: null, GameOver: null }[at];
+    if (answer !== null) await key(answer || "Escape");
+    await page.waitForFunction((was) => gwTest.state().screen !== was, { timeout: 5000 }, at).catch(() => {});
+  }
+  assert.equal((await state()).screen, "Menu");
+}
+
 // Types a name: the first letter with Shift held, the rest as they come.
 async function typeName(name) {
   await page.keyboard.down("Shift");
@@ -324,8 +337,7 @@ test("the local table and the settings are kept across a reload", async () => {
 });
 
 test("a message box is drawn over the game, and the key that closes it is not taken as an answer", async () => {
-  await key("Escape");
-  await waitForScreen("Menu");
+  await toMenu();
   await startPlay();
   await stopServer();
   await loseWith(43210);
@@ -365,11 +377,7 @@ test("Alt+Enter switches the page to full screen and back", async () => {
 test("a busy play frame in the browser against the native build", async () => {
   const frames = 300;
   // From the main menu, as the native benchmark starts its game right after start-up.
-  for (let i = 0; i < 4 && (await state()).screen !== "Menu"; ++i) {
-    await key("Escape");
-    await new Promise((r) => setTimeout(r, 200));
-  }
-  assert.equal((await state()).screen, "Menu");
+  await toMenu();
   const web = await page.evaluate((n) => gwTest.benchPlayFrames(n), frames);
   assert.equal(web.error, undefined);
   const out = execFileSync(path.join(native, "play_frame_bench"), ["--frames", String(frames)]).toString();
@@ -380,4 +388,13 @@ test("a busy play frame in the browser against the native build", async () => {
               ` ratio ${ratio.toFixed(2)} (means ${web.meanUs} / ${nat.meanUs} us); of the browser's frame,` +
               ` showing it on the page takes ${web.presentMedianUs} us (mean ${web.presentMeanUs} us)`);
   assert.ok(web.medianUs < 20000, "a frame fits in its 20 ms");
+});
+
+test("\"Exit\" ends the game, and the page says so", async () => {
+  await toMenu();
+  await key("Escape");
+  await waitForScreen("Exit?");
+  await key("y");
+  await page.waitForSelector("#ended:not([hidden])", { timeout: 10000 });
+  await page.screenshot({ path: path.join(review, "page-ended.png") });
 });
