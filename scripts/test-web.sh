@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The browser build's tests in a real browser (tests/web/browser_test.js): builds the native game
-# and server, the libraries for the browser (the first time only: about 20 minutes) and the browser
+# and server, the libraries for the browser (the first time only: about 15 minutes) and the browser
 # build with its test hooks, then drives Debian's chromium through it with puppeteer-core.
 # Pictures for a person to look at go to build-web/test/review/.
 set -euo pipefail

@@ -245,6 +245,7 @@ test("the menu shows at once, the same pixels as the desktop build's frame", asy
   await keepCanvas("browser-menu.png");
   const browserMenu = await snapshot();
   const desktopMenu = await decodePng(nativeShot("frames 2\n", "desktop-menu.png"));
+  assert.equal(browserMenu.state.seed, seed);
   assert.equal(browserMenu.width, 800);
   assert.equal(browserMenu.height, 600);
   assert.equal(differing(browserMenu, desktopMenu), 0, "pixels that differ from the desktop build's menu");

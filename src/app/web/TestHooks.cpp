@@ -24,7 +24,7 @@ TForm1* Form = nullptr;
 
 // clang-format off
 EM_JS(int, gw_test_seed_from_page, (), {
-  const m = /[?&]seed=(\d+)/.exec(location.search);
+  const m = /[?&]seed=([0-9]+)/.exec(location.search);
   return m ? (+m[1] | 0) : -1;
 });
 
@@ -60,13 +60,13 @@ void ExposeTestHooks(TForm1& form) {
   gw_test_expose();
 }
 
-// One line of JSON: the screen and its menu cursor, the frame count, the score, the display mode,
-// the player and the local table.
+// One line of JSON: the screen, the dice's seed, the menu cursor, the frame count, the score, the
+// display mode, the player and the local table.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* gw_test_state() {
   static std::string json;
   TForm1& f = *Form;
   const TPlayer* p = f.Play.Player;
-  json = "{\"screen\":" + Quoted(f.Run.CurrentScreen) +
+  json = "{\"screen\":" + Quoted(f.Run.CurrentScreen) + ",\"seed\":" + std::to_string(f.StartSeed) +
          ",\"menuCursor\":" + std::to_string(f.Run.MenuCursor) +
          ",\"frame\":" + std::to_string(f.Run.FrameCounter) +
          ",\"score\":" + std::to_string(f.Play.Score()) +
