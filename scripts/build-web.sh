@@ -30,17 +30,26 @@ want() { local s; for s in "${stages[@]}"; do [ "$s" = "$1" ] && return 0; done;
 # Each library is rebuilt only when its source or its options change (a stamp in the prefix says which).
 stamp_ok() { [ -f "$deps/.stamp-$1" ] && [ "$(cat "$deps/.stamp-$1")" = "$2" ]; }
 
-cmake_dep() {
+# Fetches the source of $1 and sets src, key and b (a clean build folder) for the caller; b is
+# left empty when the stamp says the library is built already with these options.
+dep_prepare() {
   local pkg=$1
   shift
-  local src
   src=$(debian_source "$pkg" "$out/sources")
-  local key="$(cat "$out/sources/$pkg.dir") $*"
+  key="$(cat "$out/sources/$pkg.dir") $*"
+  b=
   stamp_ok "$pkg" "$key" && return 0
   log "building $pkg"
-  local b=$out/deps-build/$pkg
+  b=$out/deps-build/$pkg
   rm -rf "$b"
   mkdir -p "$(dirname "$b")"
+}
+
+cmake_dep() {
+  local pkg=$1 src key b
+  shift
+  dep_prepare "$pkg" "$@"
+  [ -n "$b" ] || return 0
   cmake -S "$src" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGW_WEB_DEPS="$deps" \
     -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF "$@" > "$b.log" 2>&1 ||
     { tail -40 "$b.log" >&2; return 1; }
@@ -51,16 +60,10 @@ cmake_dep() {
 
 # zlib and libxmp 4.5 are built with their own configure scripts, in a copy of the source.
 configure_dep() {
-  local pkg=$1
+  local pkg=$1 src key b
   shift
-  local src
-  src=$(debian_source "$pkg" "$out/sources")
-  local key="$(cat "$out/sources/$pkg.dir") $*"
-  stamp_ok "$pkg" "$key" && return 0
-  log "building $pkg"
-  local b=$out/deps-build/$pkg
-  rm -rf "$b"
-  mkdir -p "$(dirname "$b")"
+  dep_prepare "$pkg" "$@"
+  [ -n "$b" ] || return 0
   cp -a "$src" "$b"
   (
     cd "$b"
