@@ -1,6 +1,8 @@
 // The form on the headless platform: a failed display switch, settings that cannot be saved, and
 // close requests that must not leave a second question or a stale panel behind.
+#ifdef __linux__
 #include <sys/mount.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -112,6 +114,7 @@ TEST_F(ReplayTest, UnwritableSettingsAndRefusedFullScreenNeitherStopTheStartNorT
   }
 }
 
+#ifdef __linux__  // a small disk of its own is a tmpfs mount
 // A disk that fills up or turns read-only under the game: every save fails, the player is told
 // once, the game starts, plays and ends, and Config.cfg keeps the table it had.
 TEST_F(ReplayTest, FullOrReadOnlyDiskKeepsTheOldSettingsAndTellsOnce) {
@@ -176,6 +179,7 @@ TEST_F(ReplayTest, FullOrReadOnlyDiskKeepsTheOldSettingsAndTellsOnce) {
     ::umount2(disk.c_str(), MNT_DETACH);
   }
 }
+#endif
 
 TEST_F(ReplayTest, CloseRequestsOnQuestionScreens) {
   THeadlessPlatform platform(Dir + "/");
