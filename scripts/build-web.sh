@@ -27,51 +27,24 @@ log() { echo "build-web: $*" >&2; }
 want() { local s; for s in "${stages[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
 
 # --- dependency libraries ----------------------------------------------------------------------------
-# Each library is rebuilt only when its source or its options change (a stamp in the prefix says which).
-stamp_ok() { [ -f "$deps/.stamp-$1" ] && [ "$(cat "$deps/.stamp-$1")" = "$2" ]; }
-
-# Fetches the source of $1 and sets src, key and b (a clean build folder) for the caller; b is
-# left empty when the stamp says the library is built already with these options.
-dep_prepare() {
-  local pkg=$1
-  shift
-  src=$(debian_source "$pkg" "$out/sources")
-  key="$(cat "$out/sources/$pkg.dir") $*"
-  b=
-  stamp_ok "$pkg" "$key" && return 0
-  log "building $pkg"
-  b=$out/deps-build/$pkg
-  rm -rf "$b"
-  mkdir -p "$(dirname "$b")"
-}
-
-cmake_dep() {
-  local pkg=$1 src key b
-  shift
-  dep_prepare "$pkg" "$@"
-  [ -n "$b" ] || return 0
+# Each is fetched and built once by build_debian_library, which calls one of these with the source,
+# a clean build folder and the options.
+web_cmake() {
+  local src=$1 b=$2
+  shift 2
   cmake -S "$src" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGW_WEB_DEPS="$deps" \
-    -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF "$@" > "$b.log" 2>&1 ||
-    { tail -40 "$b.log" >&2; return 1; }
-  cmake --build "$b" -j"$JOBS" >> "$b.log" 2>&1 || { tail -40 "$b.log" >&2; return 1; }
-  cmake --install "$b" >> "$b.log" 2>&1 || { tail -40 "$b.log" >&2; return 1; }
-  echo "$key" > "$deps/.stamp-$pkg"
+    -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF "$@" &&
+    cmake --build "$b" -j"$JOBS" && cmake --install "$b"
 }
-
 # zlib and libxmp 4.5 are built with their own configure scripts, in a copy of the source.
-configure_dep() {
-  local pkg=$1 src key b
-  shift
-  dep_prepare "$pkg" "$@"
-  [ -n "$b" ] || return 0
-  cp -a "$src" "$b"
-  (
-    cd "$b"
-    CFLAGS="-O3" emconfigure ./configure --prefix="$deps" "$@" &&
-      emmake make -j"$JOBS" && emmake make install
-  ) > "$b.log" 2>&1 || { tail -40 "$b.log" >&2; return 1; }
-  echo "$key" > "$deps/.stamp-$pkg"
+web_configure() {
+  local src=$1 b=$2
+  shift 2
+  cp -a "$src" "$b" && cd "$b" &&
+    CFLAGS="-O3" emconfigure ./configure --prefix="$deps" "$@" && emmake make -j"$JOBS" && emmake make install
 }
+cmake_dep() { build_debian_library "$1" "$out" "$deps" web_cmake "${@:2}"; }
+configure_dep() { build_debian_library "$1" "$out" "$deps" web_configure "${@:2}"; }
 
 build_deps() {
   mkdir -p "$deps"

@@ -23,41 +23,31 @@ log() { echo "build-windows: $*" >&2; }
 want() { local s; for s in "${stages[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
 
 # --- dependency libraries ----------------------------------------------------------------------------
-# build_dep PACKAGE KIND [OPTIONS...]: fetches Debian's source and builds it into $deps, unless the
-# stamp in the prefix says this source was built with these options already. KIND says how:
+# windows_library SRC BUILD_DIR KIND [OPTIONS...], called by build_debian_library (the kind is
+# part of the options its stamp records). KIND says how:
 #   cmake      its CMake build, out of tree
 #   autotools  ./configure --host in a copy of the tree (libxmp 4.5 has only this build; it knows
 #              mingw and makes libxmp.dll)
 #   zlib       static, with zlib's own configure: Debian's zlib source leaves out the win32 folder
 #              its CMake build needs for the DLL's resources, so it is linked into its users
-build_dep() {
-  local pkg=$1 kind=$2
-  shift 2
-  local src key b
-  src=$(debian_source "$pkg" "$out/sources")
-  key="$(cat "$out/sources/$pkg.dir") $kind $*"
-  [ -f "$deps/.stamp-$pkg" ] && [ "$(cat "$deps/.stamp-$pkg")" = "$key" ] && return 0
-  log "building $pkg"
-  b=$out/deps-build/$pkg
-  rm -rf "$b"
-  mkdir -p "$(dirname "$b")"
+windows_library() {
+  local src=$1 b=$2 kind=$3
+  shift 3
   [ "$kind" = cmake ] || cp -a "$src" "$b"
-  (
-    case "$kind" in
-      cmake)
-        cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGW_WINDOWS_DEPS="$deps" \
-          -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON "$@" &&
-          cmake --build "$b" -j"$JOBS" && cmake --install "$b" ;;
-      autotools)
-        cd "$b" && ./configure --host=$triplet --prefix="$deps" CC=$triplet-gcc-posix "$@" &&
-          make -j"$JOBS" && make install ;;
-      zlib)
-        cd "$b" && CHOST=$triplet CC=$triplet-gcc-posix AR=$triplet-ar RANLIB=$triplet-ranlib CFLAGS=-O2 \
-          ./configure --static --prefix="$deps" && make -j"$JOBS" libz.a && make install ;;
-    esac
-  ) > "$b.log" 2>&1 || { tail -40 "$b.log" >&2; return 1; }
-  echo "$key" > "$deps/.stamp-$pkg"
+  case "$kind" in
+    cmake)
+      cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DGW_WINDOWS_DEPS="$deps" \
+        -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON "$@" &&
+        cmake --build "$b" -j"$JOBS" && cmake --install "$b" ;;
+    autotools)
+      cd "$b" && ./configure --host=$triplet --prefix="$deps" CC=$triplet-gcc-posix "$@" &&
+        make -j"$JOBS" && make install ;;
+    zlib)
+      cd "$b" && CHOST=$triplet CC=$triplet-gcc-posix AR=$triplet-ar RANLIB=$triplet-ranlib CFLAGS=-O2 \
+        ./configure --static --prefix="$deps" && make -j"$JOBS" libz.a && make install ;;
+  esac
 }
+build_dep() { build_debian_library "$1" "$out" "$deps" windows_library "${@:2}"; }
 
 build_deps() {
   mkdir -p "$deps"

@@ -4,6 +4,7 @@
 #
 #   source scripts/lib/debian-source.sh
 #   dir=$(debian_source libsdl2 "$cache")    # prints the unpacked, patched source tree
+#   build_debian_library libsdl2 "$out" "$deps" my_build -DOPTION=ON   # fetches and builds it once
 #
 # apt-get source needs deb-src entries: debian_source_enable adds "deb-src" to the Types of the
 # entries in /etc/apt/sources.list.d/debian.sources (the same mirrors and suites as the binary
@@ -56,4 +57,24 @@ debian_source() {
   echo "debian-source: $pkg from $(basename "$dsc")" >&2
   echo "$cache/src/$pkg" > "$stamp"
   echo "$cache/src/$pkg"
+}
+
+# build_debian_library PACKAGE OUT DEPS HOW [OPTIONS...]: fetches Debian's source of PACKAGE into
+# OUT/sources and builds it by calling HOW SRC BUILD_DIR [OPTIONS...] in a subshell, with a clean
+# OUT/deps-build/PACKAGE as BUILD_DIR and the output in BUILD_DIR.log (its tail shown on failure).
+# The stamp DEPS/.stamp-PACKAGE names the source and the options built, so a library is built
+# again only when one of them changes.
+build_debian_library() {
+  local pkg=$1 out=$2 deps=$3 how=$4
+  shift 4
+  local src key b
+  src=$(debian_source "$pkg" "$out/sources") || return 1
+  key="$(cat "$out/sources/$pkg.dir") $*"
+  [ -f "$deps/.stamp-$pkg" ] && [ "$(cat "$deps/.stamp-$pkg")" = "$key" ] && return 0
+  echo "debian-source: building $pkg" >&2
+  b=$out/deps-build/$pkg
+  rm -rf "$b"
+  mkdir -p "$(dirname "$b")" "$deps"
+  ("$how" "$src" "$b" "$@") > "$b.log" 2>&1 || { tail -40 "$b.log" >&2; return 1; }
+  echo "$key" > "$deps/.stamp-$pkg"
 }
