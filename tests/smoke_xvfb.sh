@@ -42,29 +42,13 @@ set -uo pipefail
 work=$1
 game=$2
 fail() { echo "FAIL: $*"; cat "$work/game.log" 2>/dev/null; kill -KILL "$pid" 2>/dev/null; exit 1; }
+source "$3"  # window_lib.sh
 
 # Starts the game and sets pid and win once its window is there.
 start_game() {
   GW_NO_MESSAGE_BOXES=1 SDL_AUDIODRIVER=dummy "$work/$game" >"$work/game.log" 2>&1 &
   pid=$!
-  win=""
-  for _ in $(seq 100); do
-    win=$(xdotool search --name '^Gulpwater$' 2>/dev/null | head -1) && [ -n "$win" ] && return
-    kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
-    sleep 0.1
-  done
-  fail "no window named Gulpwater"
-}
-# Waits up to $1 tenths of a second for the game to end; fails unless it ended with status 0.
-expect_clean_end() {
-  for _ in $(seq "$1"); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the game did not end $2"
-  wait "$pid"
-  local rc=$?
-  [ "$rc" -eq 0 ] || fail "the game ended with status $rc $2"
+  wait_for_window 100
 }
 
 openbox >/dev/null 2>&1 &
@@ -103,7 +87,8 @@ INNER
 chmod +x "$work/inside.sh"
 
 status=0
-timeout -s KILL 90 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$work" "$(basename "$exe")" || status=$?
+timeout -s KILL 90 xvfb-run -a -s "-screen 0 1024x768x24" "$work/inside.sh" "$work" "$(basename "$exe")" \
+  "$(cd "$(dirname "$0")" && pwd)/window_lib.sh" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "FAIL: the run under the virtual display ended with status $status"
   exit 1

@@ -18,18 +18,13 @@ fi
 
 log=$shots/game.log
 fail() { echo "FAIL: $*"; cat "$log" 2>/dev/null; kill -KILL "$pid" 2>/dev/null; exit 1; }
+source "$(dirname "$0")/window_lib.sh"
 openbox >/dev/null 2>&1 &
 sleep 0.5
 xdotool mousemove 0 0  # keep the pointer off the menu buttons
 GW_NO_MESSAGE_BOXES=1 SDL_AUDIODRIVER=dummy "$@" >"$log" 2>&1 &
 pid=$!
-win=""
-for _ in $(seq 300); do
-  win=$(xdotool search --name '^Gulpwater$' 2>/dev/null | head -1) && [ -n "$win" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window named Gulpwater"
+wait_for_window 300
 sleep 4  # start-up switches to full screen (fresh settings) and draws a few frames
 import -window root "$shots/menu.png"
 mean=$(convert "$shots/menu.png" -colorspace gray -format '%[fx:mean]' info:)
@@ -52,12 +47,5 @@ awk -v c="$changed" -v b="$baseline" 'BEGIN { exit !(c + 0 > 2 * b + 2000) }' ||
   fail "no question appeared after the close request"
 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
 xdotool key y
-for _ in $(seq 150); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the game did not end after YES"
-wait "$pid"
-rc=$?
-[ "$rc" -eq 0 ] || fail "the game ended with status $rc"
+expect_clean_end 150 "after YES"
 exit 0
